@@ -1,0 +1,75 @@
+# Helpers that keep the per-directory CMake files short.
+#
+# corvel_library(NAME DIR <src dir> [RECURSE] [EXCLUDE <subdir>...] [DEPS ...] [PUBLIC_DEPS ...])
+#   A library from the sources of one folder under src/ (header-only when it
+#   has no .cpp). Includes are rooted at src/.
+# corvel_test_program(NAME DIR <tests dir> DEPS ...)
+#   One GoogleTest program per library; suite names pick the CTest label:
+#   *Threads -> threads, *Integration -> integration, *Jvm -> jvm, else unit.
+
+set(CORVEL_SRC_ROOT "${CMAKE_SOURCE_DIR}/src")
+
+function(corvel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+function(corvel_collect out dir recurse)
+  set(patterns "${dir}/*.cpp" "${dir}/*.cc")
+  if(recurse)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${patterns})
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${patterns})
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(corvel_library name)
+  cmake_parse_arguments(A "RECURSE" "DIR" "EXCLUDE;DEPS;PUBLIC_DEPS;SOURCES" ${ARGN})
+  corvel_collect(srcs "${CORVEL_SRC_ROOT}/${A_DIR}" ${A_RECURSE})
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CORVEL_SRC_ROOT}/${A_DIR}/${ex}/")
+  endforeach()
+  list(APPEND srcs ${A_SOURCES})
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC "${CORVEL_SRC_ROOT}")
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+    corvel_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CORVEL_SRC_ROOT}")
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS} ${A_DEPS})
+  endif()
+endfunction()
+
+function(corvel_test_program name)
+  cmake_parse_arguments(A "" "DIR" "DEPS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${A_DIR}/*Test.cpp")
+  list(APPEND srcs ${A_SOURCES})
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} corvel_test_support GTest::gmock GTest::gtest_main)
+  corvel_warnings(${name})
+  set(common DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} ${common} TEST_FILTER "*Threads.*" PROPERTIES LABELS "threads")
+  gtest_discover_tests(${name} ${common} TEST_FILTER "*Integration.*" PROPERTIES LABELS "integration")
+  gtest_discover_tests(${name} ${common} TEST_FILTER "*Jvm.*" PROPERTIES LABELS "jvm")
+  gtest_discover_tests(${name} ${common} TEST_FILTER "-*Threads.*:*Integration.*:*Jvm.*" PROPERTIES LABELS "unit")
+endfunction()
+
+function(corvel_benchmark name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  corvel_warnings(${name})
+endfunction()
+
+# corvel_fuzzer(NAME SOURCES ... DEPS ...): a libFuzzer target, run by `make fuzz`.
+function(corvel_fuzzer name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  corvel_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY CORVEL_FUZZERS ${name})
+endfunction()
