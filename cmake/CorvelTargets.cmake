@@ -3,7 +3,7 @@
 # corvel_library(NAME DIR <src dir> [RECURSE] [EXCLUDE <subdir>...] [DEPS ...] [PUBLIC_DEPS ...])
 #   A library from the sources of one folder under src/ (header-only when it
 #   has no .cpp). Includes are rooted at src/.
-# corvel_test_program(NAME DIR <tests dir> DEPS ...)
+# corvel_test_program(NAME DIR <tests dir> [EXCLUDE <subdir>...] DEPS ...)
 #   One GoogleTest program per library; suite names pick the CTest label:
 #   *Threads -> threads, *Integration -> integration, *Jvm -> jvm, else unit.
 
@@ -43,9 +43,15 @@ function(corvel_library name)
 endfunction()
 
 function(corvel_test_program name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "EXCLUDE;DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${A_DIR}/*Test.cpp")
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${A_DIR}/${ex}/")
+  endforeach()
   list(APPEND srcs ${A_SOURCES})
+  if(NOT srcs)
+    return()
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} corvel_test_support GTest::gmock GTest::gtest_main)
   corvel_warnings(${name})
