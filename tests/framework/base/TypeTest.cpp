@@ -141,3 +141,31 @@ TEST(ReferenceTest, HandleFailsAfterReleaseAndDestruction) {
 
 }  // namespace
 }  // namespace Framework
+
+#include "framework/base/SharedObject.h"
+
+namespace Framework {
+namespace {
+
+struct TextAsset {
+    std::string text;
+};
+
+TEST(SharedObjectTest, TypedAccessChecksTheType) {
+    auto asset = SharedObject::Make(std::make_shared<TextAsset>(TextAsset{"hi"}));
+    ASSERT_TRUE(asset.As<TextAsset>());
+    EXPECT_EQ(asset.As<TextAsset>()->text, "hi");
+    EXPECT_EQ(asset.As<std::string>(), nullptr);
+    EXPECT_EQ(asset.GetType(), &TypeOf<TextAsset>());
+
+    RegisterType<TypeTestNs::Greeter, TypeTestNs::GreeterBase, TypeTestNs::IGreeter>();
+    auto greeter = SharedObject::Make(std::make_shared<TypeTestNs::Greeter>());
+    auto asInterface = greeter.As<TypeTestNs::IGreeter>();
+    ASSERT_TRUE(asInterface);
+    EXPECT_EQ(asInterface.use_count(), greeter.Raw().use_count());  // shares ownership
+    EXPECT_TRUE(greeter.Is<TypeTestNs::GreeterBase>());
+    EXPECT_FALSE(SharedObject().As<TextAsset>());
+}
+
+}  // namespace
+}  // namespace Framework
