@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 constexpr const char* kDefaultFileName = "DevicePreferences.json";
 
 struct Store {
+    // One save at a time, so the file always ends with the newest snapshot.
+    std::mutex saveMutex;
+
     std::mutex mutex;  // guards everything below
     std::optional<fs::path> file;
     bool loaded = false;
     Framework::Dictionary<std::string, PreferenceValue> values;
     std::function<void()> beforeReplace;
-
-    // One save at a time, so the file always ends with the newest snapshot.
-    std::mutex saveMutex;
 };
 
 Store& TheStore() {
@@ -45,9 +45,14 @@ void Load(Store& s) {
     }
 }
 
-// The store with its file chosen and read; the caller holds the lock.
-Store& Loaded(Store& s) {
+// The caller holds the lock for these two.
+const fs::path& ChosenFile(Store& s) {
     if (!s.file) s.file = fs::path(Application::PersistentDataPath()) / kDefaultFileName;
+    return *s.file;
+}
+
+Store& Loaded(Store& s) {
+    ChosenFile(s);
     if (!s.loaded) Load(s);
     return s;
 }
@@ -139,7 +144,7 @@ void DevicePreferences::Save() {
 fs::path DevicePreferences::FilePath() {
     auto& s = TheStore();
     const std::lock_guard lock(s.mutex);
-    return Loaded(s).file.value();
+    return ChosenFile(s);
 }
 
 void DevicePreferences::Open(fs::path file) {
