@@ -179,11 +179,23 @@ public:
     }
 
 private:
-    // The helper's own frames sit on top of every capture it makes.
+    // The helper's own frames sit on top of every capture it makes, and the
+    // constructors of our exceptions on top of every stack they carry (when
+    // not inlined): a reader wants to start where the call or throw happened.
     Marks() {
-        AddAttribute("Framework::Utility::StackFrameHelper", std::make_unique<HideInStackTrace>(false));
-        AddAttribute("Framework::Utility::StackFrameHelper::StackTraceCapture",
-                     std::make_unique<HideInStackTrace>(false));
+        static constexpr const char* kHidden[] = {
+            "Framework::Utility::StackFrameHelper",
+            "Framework::Utility::StackFrameHelper::StackTraceCapture",
+            "Framework::Exception",
+            "Framework::FrameworkException",
+            "Framework::InvalidOperationException",
+            "Framework::ArgumentException",
+            "Framework::ArgumentNullException",
+            "Framework::ArgumentOutOfRangeException",
+            "Framework::KeyNotFoundException",
+            "Framework::FormatException",
+        };
+        for (const char* name : kHidden) AddAttribute(name, std::make_unique<HideInStackTrace>(false));
     }
 
     mutable std::shared_mutex mMutex;

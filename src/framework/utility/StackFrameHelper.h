@@ -5,6 +5,7 @@
 #include <boost/stacktrace/stacktrace.hpp>
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     // hides; so does any attribute whose type name contains "HideInCallstack",
     // "HideInConsole" or "StackTraceHidden".
     static void AddAttribute(std::string name, std::unique_ptr<const Attribute> attribute);
-    template <class A>
+    template <std::derived_from<Attribute> A>
     static void AddAttribute(std::string name, A attribute) {
         AddAttribute(std::move(name), std::unique_ptr<const Attribute>(std::make_unique<A>(std::move(attribute))));
     }
@@ -117,8 +118,6 @@ public:
 
         // None for a name with nothing to call the function by.
         static std::optional<MethodInfo> Parse(std::string_view demangled);
-
-        bool operator==(const MethodInfo&) const = default;
     };
 
     // One captured stack as the formatter reads it; frame 0 is the innermost.

@@ -29,10 +29,11 @@ struct Probe {
     [[gnu::noinline]] static std::string CallsHiddenType();
     [[gnu::noinline]] static std::string CallsSealedType();
     [[gnu::noinline]] static std::string Throwing();
-    [[gnu::noinline]] static void Throw();
+    [[gnu::noinline]] static void Throw(bool argument);
 
-    static inline int innerLine = 0, outerLine = 0, callsHiddenMiddleLine = 0, callsSealedLine = 0,
-                      callsHiddenTypeLine = 0, callsSealedTypeLine = 0, throwLine = 0;
+    // Atomic: the threaded test runs the probes on several threads at once.
+    static inline std::atomic<int> innerLine{0}, outerLine{0}, callsHiddenMiddleLine{0}, callsSealedLine{0},
+        callsHiddenTypeLine{0}, callsSealedTypeLine{0}, throwLine{0};
 };
 
 // Every function of this type is hidden; frames it calls stay.
@@ -118,8 +119,11 @@ std::string Probe::Throwing() {
     return text;
 }
 
-void Probe::Throw() {
+void Probe::Throw(bool argument) {
     gCalls.fetch_add(1);
+    if (argument) {
+        throwLine = __LINE__; throw Framework::ArgumentNullException("probe");
+    }
     throwLine = __LINE__; throw Framework::InvalidOperationException("probe");
 }
 
@@ -399,7 +403,7 @@ TEST(StackFrameHelperTest, CapturedStackLeavesOutHiddenFrames) {
     // Lines are known only once the probes have run.
     struct Expected {
         std::string_view method, args;
-        const int* line;
+        const std::atomic<int>* line;
     };
     struct Case {
         const char* name;
@@ -432,14 +436,18 @@ TEST(StackFrameHelperTest, CapturedStackLeavesOutHiddenFrames) {
 }
 
 TEST(StackFrameHelperTest, WritesTheStackAnExceptionCarries) {
-    try {
-        Probe::Throw();
-        FAIL() << "no exception";
-    } catch (const InvalidOperationException& e) {
-        const std::string text = StackFrameHelper::GetStackTraceString(e.StackTrace());
-        const std::vector<std::string> lines = Lines(text);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], ProbeLine("Throw", "", Probe::throwLine)) << text;
+    // The second one passes through two constructors of exception types.
+    for (const bool argument : {false, true}) {
+        SCOPED_TRACE(argument);
+        try {
+            Probe::Throw(argument);
+            FAIL() << "no exception";
+        } catch (const Exception& e) {
+            const std::string text = StackFrameHelper::GetStackTraceString(e.StackTrace());
+            const std::vector<std::string> lines = Lines(text);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], ProbeLine("Throw", "bool", Probe::throwLine)) << text;
+        }
     }
 }
 
