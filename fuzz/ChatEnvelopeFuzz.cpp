@@ -1,0 +1,67 @@
+#include "chat/schema/MessageEquality.h"
+#include "chat/schema/MessageParser.h"
+#include "chat/schema/MessageText.h"
+#include "chat/schema/Protobuf.h"
+#include "framework/base/Exceptions.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace Pb = Lumenbay::Chat::Protobuf;
+namespace Schema = Lumenbay::Chat::Schema;
+
+// A parsed message must survive a round trip, equal itself and hash alike.
+void CheckRoundTrip(const google::protobuf::Message& message) {
+    const std::string bytes = message.SerializeAsString();
+    if (bytes.size() != message.ByteSizeLong()) std::abort();
+    std::unique_ptr<google::protobuf::Message> again(message.New());
+    Schema::ParseInto(*again, bytes);  // what we wrote must read back
+    if (!Schema::Equals(message, *again)) std::abort();
+    if (Schema::Hash(message) != Schema::Hash(*again)) std::abort();
+    if (again->SerializeAsString() != bytes) std::abort();
+    (void)Schema::ToText(message);
+}
+
+}  // namespace
+
+// Any bytes as a frame: the envelope, then the inner message that it names.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view frame(reinterpret_cast<const char*>(data), size);
+    Pb::NetMsg envelope;
+    try {
+        Schema::ParseInto(envelope, frame);
+    } catch (const Framework::FormatException&) {
+        return 0;
+    }
+    CheckRoundTrip(envelope);
+
+    const auto* type =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("protobuf." + envelope.msgid());
+    if (type == nullptr) return 0;
+    const auto* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+    std::unique_ptr<google::protobuf::Message> inner(prototype->New());
+    try {
+        Schema::ParseInto(*inner, envelope.msgdata());
+    } catch (const Framework::FormatException&) {
+        return 0;
+    }
+    CheckRoundTrip(*inner);
+
+    // Merging the bytes twice is parsing them into a merged copy.
+    std::unique_ptr<google::protobuf::Message> twice(inner->New());
+    twice->CopyFrom(*inner);
+    Schema::Merge(*twice, envelope.msgdata());
+    std::unique_ptr<google::protobuf::Message> expected(inner->New());
+    expected->CopyFrom(*inner);
+    expected->MergeFrom(*inner);
+    if (!Schema::Equals(*twice, *expected)) std::abort();
+    return 0;
+}
