@@ -43,8 +43,8 @@ public:
 
     // The stored collection itself, or with `clone` a copy of it; none for an
     // absent key.
-    std::shared_ptr<I> Get(const K& key, bool clone = false);
-    std::shared_ptr<const I> Get(const K& key, bool clone = false) const;
+    std::shared_ptr<I> Get(const K& key, bool clone = false) { return Lookup(key, clone); }
+    std::shared_ptr<const I> Get(const K& key, bool clone = false) const { return Lookup(key, clone); }
 
     bool Put(const K& key, const V& value);
     // True when `values` held at least one value, added or not.
@@ -90,6 +90,7 @@ private:
         ThrowIfNullKey(key);
         return _map.Find(key);
     }
+    std::shared_ptr<I> Lookup(const K& key, bool clone) const;
 };
 
 // Walks the pairs key by key, and within a key in its collection's order.
@@ -205,16 +206,11 @@ int Multimap<K, V, I>::ValueSize(const K& key) const {
 }
 
 template <class K, class V, class I>
-std::shared_ptr<I> Multimap<K, V, I>::Get(const K& key, bool clone) {
+std::shared_ptr<I> Multimap<K, V, I>::Lookup(const K& key, bool clone) const {
     const auto* collection = Find(key);
     if (!collection) return nullptr;
     if (!clone) return *collection;
     return std::make_shared<I>(operatorCollection->Clone(**collection));
-}
-
-template <class K, class V, class I>
-std::shared_ptr<const I> Multimap<K, V, I>::Get(const K& key, bool clone) const {
-    return const_cast<Multimap*>(this)->Get(key, clone);
 }
 
 template <class K, class V, class I>
