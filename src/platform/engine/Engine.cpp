@@ -1,0 +1,36 @@
+#include "platform/engine/Engine.h"
+
+#include "platform/engine/World.h"
+
+#include "framework/base/Exceptions.h"
+
+namespace Engine {
+
+void RunFrame() { World::Get().RunFrame(); }
+
+void Reset() { World::Get().Reset(); }
+
+bool IsMainThread() { return World::Get().IsMainThread(); }
+
+std::thread::id MainThreadId() { return World::Get().MainThread(); }
+
+void PostToMainThread(std::function<void()> action) { World::Get().Post(std::move(action)); }
+
+void SendMessage(std::string objectName, std::string methodName, std::string text) {
+    World::Get().Post([objectName = std::move(objectName), methodName = std::move(methodName),
+                       text = std::move(text)] { World::Get().Deliver(objectName, methodName, text); });
+}
+
+void Destroy(EngineObject* object) {
+    if (object) World::Get().RequestDestroy(*object);
+}
+
+void InstanceIdsToValid(std::span<const std::int32_t> ids, std::span<bool> valid) {
+    if (valid.size() < ids.size()) throw Framework::ArgumentOutOfRangeException("valid");
+    const World& world = World::Get();
+    for (std::size_t i = 0; i < ids.size(); ++i) valid[i] = world.IsLive(ids[i]);
+}
+
+std::vector<Component*> ActiveComponents() { return World::Get().ActiveComponents(); }
+
+}  // namespace Engine

@@ -1,0 +1,51 @@
+#include "platform/engine/Time.h"
+
+#include "platform/engine/World.h"
+
+#include "framework/base/Clock.h"
+#include "framework/base/Exceptions.h"
+
+namespace Engine {
+
+namespace {
+World::TimeState& State() { return World::Get().Time(); }
+}  // namespace
+
+float Time::DeltaTime() { return State().deltaTime; }
+float Time::UnscaledDeltaTime() { return State().unscaledDeltaTime; }
+float Time::TimeSinceStartup() { return State().time; }
+float Time::UnscaledTimeSinceStartup() { return State().unscaledTime; }
+float Time::TimeScale() { return State().timeScale; }
+
+void Time::SetTimeScale(float scale) {
+    if (!(scale >= 0)) throw Framework::ArgumentOutOfRangeException("The time scale cannot be negative.");
+    State().timeScale = scale;
+}
+
+float Time::FixedDeltaTime() { return State().fixedDeltaTime; }
+
+void Time::SetFixedDeltaTime(float seconds) {
+    if (!(seconds > 0)) throw Framework::ArgumentOutOfRangeException("The fixed time step must be positive.");
+    State().fixedDeltaTime = seconds;
+}
+
+float Time::FixedUnscaledDeltaTime() {
+    const auto& state = State();
+    return state.timeScale > 0 ? state.fixedDeltaTime / state.timeScale : state.fixedDeltaTime;
+}
+
+float Time::MaximumDeltaTime() { return State().maximumDeltaTime; }
+
+void Time::SetMaximumDeltaTime(float seconds) {
+    if (!(seconds > 0)) throw Framework::ArgumentOutOfRangeException("The maximum frame time must be positive.");
+    State().maximumDeltaTime = seconds;
+}
+
+std::int64_t Time::FrameCount() { return State().frameCount; }
+
+float Time::RealtimeSinceStartup() {
+    const std::int64_t now = Framework::Clock::Current().MonotonicNanoseconds();
+    return static_cast<float>(now - State().startNs) / 1e9f;
+}
+
+}  // namespace Engine

@@ -1,0 +1,509 @@
+#include "platform/engine/World.h"
+
+#include "platform/engine/Console.h"
+
+#include "framework/base/Clock.h"
+#include "framework/base/Exceptions.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+    out.push_back(&root);
+    const Transform& transform = root.GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) CollectSubtree(transform.GetChild(i).GetSceneObject(), out);
+}
+
+}  // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+World::World() { Reset(); }
+
+// ---- objects ---------------------------------------------------------------
+
+SceneObject& World::NewObject(std::string name, bool isTemplate, SceneData* scene) {
+    auto owned = std::make_unique<SceneObject>(SceneObject::Key{}, std::move(name), isTemplate);
+    SceneObject& object = *owned;
+    Register(object);
+    mObjects.emplace(object.InstanceId(), std::move(owned));
+    auto transform = std::make_unique<Transform>();
+    object.mTransform = transform.get();
+    AttachComponent(object, std::move(transform));
+    if (scene) {
+        object.mScene = scene;
+        scene->roots.push_back(&object);
+        RefreshActivation(object);
+    }
+    return object;
+}
+
+void World::AttachComponent(SceneObject& owner, std::unique_ptr<Component> component) {
+    component->mSceneObject = &owner;
+    Register(*component);
+    Component& attached = *component;
+    owner.mComponents.push_back(std::move(component));
+    auto* behaviour = dynamic_cast<Behaviour*>(&attached);
+    if (!behaviour) return;
+    behaviour->mSlot = mBehaviours.size();
+    mBehaviours.push_back(behaviour);
+    if (!owner.mActiveInHierarchy) return;
+    Wake(*behaviour);
+    EnableIfDue(*behaviour);
+}
+
+EngineObject* World::FindLive(std::int32_t id) const {
+    auto it = mLive.find(id);
+    return it == mLive.end() ? nullptr : it->second;
+}
+
+void World::Register(EngineObject& object) { mLive.emplace(object.InstanceId(), &object); }
+
+void World::Unregister(EngineObject& object) {
+    mLive.erase(object.InstanceId());
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&object)) {
+        mBehaviours[behaviour->mSlot] = nullptr;
+        mNeedsCompaction = true;
+    }
+}
+
+// ---- activation ------------------------------------------------------------
+
+void World::Call(Behaviour& behaviour, void (Behaviour::*callback)()) {
+    try {
+        (behaviour.*callback)();
+    } catch (...) {
+        Console::LogCurrentException();
+    }
+}
+
+void World::Wake(Behaviour& behaviour) {
+    if (behaviour.mAwoken) return;
+    behaviour.mAwoken = true;
+    Call(behaviour, &Behaviour::Awake);
+}
+
+void World::EnableIfDue(Behaviour& behaviour) {
+    if (!behaviour.mEnabled || behaviour.mEnableCalled || !behaviour.GetSceneObject().mActiveInHierarchy) return;
+    behaviour.mEnableCalled = true;
+    Call(behaviour, &Behaviour::OnEnable);
+    if (!behaviour.mStarted && !behaviour.mStartQueued) {
+        behaviour.mStartQueued = true;
+        mPendingStart.push_back(behaviour.InstanceId());
+    }
+}
+
+void World::DisableIfDue(Behaviour& behaviour) {
+    if (!behaviour.mEnableCalled) return;
+    behaviour.mEnableCalled = false;
+    Call(behaviour, &Behaviour::OnDisable);
+}
+
+std::vector<Behaviour*> World::BehavioursOf(const SceneObject& object) {
+    std::vector<Behaviour*> result;
+    for (const auto& component : object.mComponents) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) result.push_back(behaviour);
+    }
+    return result;
+}
+
+void World::RefreshActivation(SceneObject& object) {
+    const Transform* parent = object.mTransform->mParent;
+    const bool parentActive = parent ? parent->GetSceneObject().mActiveInHierarchy : true;
+    const bool active = object.mScene && !object.mDying && object.mActiveSelf && parentActive;
+    if (active == object.mActiveInHierarchy) return;
+    object.mActiveInHierarchy = active;
+    // Callbacks may switch the object again; each one re-checks the state
+    // it relies on, so a nested switch wins.
+    if (active) {
+        for (Behaviour* behaviour : BehavioursOf(object)) {
+            if (!object.mActiveInHierarchy) break;
+            Wake(*behaviour);
+            EnableIfDue(*behaviour);
+        }
+    } else {
+        for (Behaviour* behaviour : BehavioursOf(object)) {
+            if (object.mActiveInHierarchy) break;
+            DisableIfDue(*behaviour);
+        }
+    }
+    const std::vector<Transform*> children = object.mTransform->mChildren;
+    for (Transform* child : children) {
+        if (child->mParent == object.mTransform) RefreshActivation(child->GetSceneObject());
+    }
+}
+
+void World::SetActive(SceneObject& object, bool active) {
+    if (object.mActiveSelf == active) return;
+    object.mActiveSelf = active;
+    RefreshActivation(object);
+}
+
+void World::SetEnabled(Behaviour& behaviour, bool enabled) {
+    if (behaviour.mEnabled == enabled) return;
+    behaviour.mEnabled = enabled;
+    if (!behaviour.GetSceneObject().mActiveInHierarchy) return;
+    if (enabled) EnableIfDue(behaviour);
+    else DisableIfDue(behaviour);
+}
+
+void World::SetSceneRecursive(SceneObject& object, SceneData* scene) {
+    object.mScene = scene;
+    for (Transform* child : object.mTransform->mChildren) SetSceneRecursive(child->GetSceneObject(), scene);
+}
+
+void World::RemoveFromParentOrScene(SceneObject& object) {
+    Transform& transform = *object.mTransform;
+    if (transform.mParent) {
+        auto& siblings = transform.mParent->mChildren;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &transform));
+        transform.mParent = nullptr;
+    } else if (object.mScene) {
+        auto& roots = object.mScene->roots;
+        roots.erase(std::find(roots.begin(), roots.end(), &object));
+    }
+}
+
+void World::SetParent(Transform& child, Transform* parent, bool worldPositionStays) {
+    if (child.mParent == parent) return;
+    SceneObject& object = child.GetSceneObject();
+    if (parent) {
+        for (const Transform* t = parent; t; t = t->mParent) {
+            if (t == &child) throw Framework::ArgumentException("A transform cannot become a child of its own subtree.");
+        }
+        const SceneObject& newOwner = parent->GetSceneObject();
+        if (newOwner.mTemplate != object.mTemplate || (newOwner.mScene == nullptr) != (object.mScene == nullptr)) {
+            throw Framework::InvalidOperationException("A template and a scene object cannot be parented together.");
+        }
+    }
+    const Vector3 position = child.Position();
+    const Quaternion rotation = child.Rotation();
+    const Vector3 scale = child.LossyScale();
+
+    SceneData* scene = parent ? parent->GetSceneObject().mScene : object.mScene;
+    RemoveFromParentOrScene(object);
+    if (parent) {
+        child.mParent = parent;
+        parent->mChildren.push_back(&child);
+    } else if (scene) {
+        scene->roots.push_back(&object);
+    }
+    SetSceneRecursive(object, scene);
+
+    if (worldPositionStays) {
+        child.SetPosition(position);
+        child.SetRotation(rotation);
+        const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
+        auto divide = [](float a, float b, float keep) { return b == 0 ? keep : a / b; };
+        child.mLocalScale = {divide(scale.x, parentScale.x, child.mLocalScale.x),
+                             divide(scale.y, parentScale.y, child.mLocalScale.y),
+                             divide(scale.z, parentScale.z, child.mLocalScale.z)};
+    }
+    RefreshActivation(object);
+}
+
+void World::KeepAcrossSceneLoads(SceneObject& object) {
+    if (object.mTemplate || !object.mScene || object.mScene == mKeepScene.get()) return;
+    if (object.mTransform->mParent) {
+        Console::LogWarning(fmt::format("Only a root object can be kept across scene loads: \"{}\" has a parent.",
+                                        object.Name()));
+        return;
+    }
+    RemoveFromParentOrScene(object);
+    mKeepScene->roots.push_back(&object);
+    SetSceneRecursive(object, mKeepScene.get());
+}
+
+void World::MakeLive(SceneObject& root, SceneData& scene) {
+    scene.roots.push_back(&root);
+    SetSceneRecursive(root, &scene);
+    RefreshActivation(root);
+}
+
+// ---- destruction -----------------------------------------------------------
+
+void World::RequestDestroy(EngineObject& object) {
+    if (dynamic_cast<Transform*>(&object)) {
+        throw Framework::InvalidOperationException("A transform cannot be destroyed; destroy its scene object.");
+    }
+    if (object.mDestroyRequested) return;
+    object.mDestroyRequested = true;
+    mPendingDestroy.push_back(object.InstanceId());
+}
+
+void World::DestroyNow(SceneObject& object) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) o->mDying = true;
+    RefreshActivation(object);
+    // Children made during the callbacks go with their parent.
+    subtree.clear();
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) {
+        o->mDying = true;
+        o->mDestroyRequested = true;
+        for (Behaviour* behaviour : BehavioursOf(*o)) {
+            if (behaviour->mAwoken) Call(*behaviour, &Behaviour::OnDestroy);
+        }
+    }
+    Discard(object);
+}
+
+void World::Discard(SceneObject& root) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    RemoveFromParentOrScene(root);
+    for (SceneObject* o : subtree) {
+        for (const auto& component : o->mComponents) Unregister(*component);
+        Unregister(*o);
+    }
+    for (SceneObject* o : subtree) mObjects.erase(o->InstanceId());
+}
+
+void World::DestroyComponentNow(Component& component) {
+    SceneObject& owner = component.GetSceneObject();
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        DisableIfDue(*behaviour);
+        if (behaviour->mAwoken) Call(*behaviour, &Behaviour::OnDestroy);
+    }
+    Unregister(component);
+    auto& components = owner.mComponents;
+    components.erase(std::find_if(components.begin(), components.end(),
+                                  [&](const auto& c) { return c.get() == &component; }));
+}
+
+void World::RunDestroys() {
+    // Destroy callbacks may ask for more destructions; they run in this pass.
+    for (std::size_t i = 0; i < mPendingDestroy.size(); ++i) {
+        EngineObject* object = FindLive(mPendingDestroy[i]);
+        if (!object) continue;
+        if (auto* sceneObject = dynamic_cast<SceneObject*>(object)) DestroyNow(*sceneObject);
+        else DestroyComponentNow(static_cast<Component&>(*object));
+    }
+    mPendingDestroy.clear();
+}
+
+void World::Compact() {
+    if (!mNeedsCompaction) return;
+    mNeedsCompaction = false;
+    std::erase(mBehaviours, nullptr);
+    for (std::size_t i = 0; i < mBehaviours.size(); ++i) mBehaviours[i]->mSlot = i;
+}
+
+// ---- scenes and search -----------------------------------------------------
+
+SceneData& World::NewScene(std::string name, bool keep) {
+    auto scene = std::make_unique<SceneData>();
+    scene->handle = mNextSceneHandle++;
+    scene->name = std::move(name);
+    scene->keep = keep;
+    SceneData& result = *scene;
+    if (keep) mKeepScene = std::move(scene);
+    else mScenes.push_back(std::move(scene));
+    return result;
+}
+
+SceneData* World::FindScene(std::int32_t handle) const {
+    for (const auto& scene : mScenes) {
+        if (scene->handle == handle) return scene.get();
+    }
+    return mKeepScene && mKeepScene->handle == handle ? mKeepScene.get() : nullptr;
+}
+
+std::vector<SceneData*> World::SearchOrder() const {
+    std::vector<SceneData*> order;
+    for (const auto& scene : mScenes) {
+        if (scene->loaded) order.push_back(scene.get());
+    }
+    order.push_back(mKeepScene.get());
+    return order;
+}
+
+namespace {
+
+SceneObject* FindIn(SceneObject& object, std::string_view name) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    if (object.Name() == name) return &object;
+    Transform& transform = object.GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
+        if (auto* found = FindIn(transform.GetChild(i).GetSceneObject(), name)) return found;
+    }
+    return nullptr;
+}
+
+void CollectActiveComponents(SceneObject& object, std::vector<Component*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (Component* component : object.GetComponents<Component>()) out.push_back(component);
+    Transform& transform = object.GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
+        CollectActiveComponents(transform.GetChild(i).GetSceneObject(), out);
+    }
+}
+
+}  // namespace
+
+SceneObject* World::FindByName(std::string_view name) const {
+    for (SceneData* scene : SearchOrder()) {
+        for (SceneObject* root : scene->roots) {
+            if (auto* found = FindIn(*root, name)) return found;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Component*> World::ActiveComponents() const {
+    std::vector<Component*> result;
+    for (SceneData* scene : SearchOrder()) {
+        for (SceneObject* root : scene->roots) CollectActiveComponents(*root, result);
+    }
+    return result;
+}
+
+// ---- the frame -------------------------------------------------------------
+
+void World::Post(std::function<void()> action) {
+    if (!action) return;
+    std::lock_guard lock(mQueueMutex);
+    mQueue.push_back(std::move(action));
+}
+
+void World::DrainQueue() {
+    std::vector<std::function<void()>> actions;
+    {
+        std::lock_guard lock(mQueueMutex);
+        actions.swap(mQueue);
+    }
+    for (auto& action : actions) {
+        try {
+            action();
+        } catch (...) {
+            Console::LogCurrentException();
+        }
+    }
+}
+
+void World::Deliver(const std::string& objectName, const std::string& methodName, const std::string& text) {
+    SceneObject* object = FindByName(objectName);
+    if (!object) {
+        Console::LogWarning(fmt::format("Message \"{}\" has no receiver: no active object is named \"{}\".",
+                                        methodName, objectName));
+        return;
+    }
+    bool delivered = false;
+    for (Component* component : object->GetComponents<Component>()) {
+        const Framework::Type* type = component->GetType();
+        const Framework::TextMethod* method = type ? type->FindTextMethod(methodName) : nullptr;
+        if (!method) continue;
+        delivered = true;
+        try {
+            (*method)(*component, text);
+        } catch (...) {
+            Console::LogCurrentException();
+        }
+    }
+    if (!delivered) {
+        Console::LogWarning(fmt::format("Message \"{}\" has no receiver on the object \"{}\".", methodName, objectName));
+    }
+}
+
+void World::RunStarts() {
+    const std::vector<std::int32_t> pending = std::exchange(mPendingStart, {});
+    for (std::int32_t id : pending) {
+        auto* behaviour = dynamic_cast<Behaviour*>(FindLive(id));
+        if (!behaviour) continue;
+        behaviour->mStartQueued = false;
+        // One disabled again before its first frame waits for its next enable.
+        if (behaviour->mStarted || !behaviour->mEnableCalled) continue;
+        behaviour->mStarted = true;
+        Call(*behaviour, &Behaviour::Start);
+    }
+}
+
+void World::ForEachEligible(void (Behaviour::*callback)()) {
+    const std::size_t count = mBehaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = mBehaviours[i];
+        if (!behaviour || !behaviour->mStarted || !behaviour->mEnableCalled) continue;
+        Call(*behaviour, callback);
+    }
+}
+
+void World::AdvanceTime() {
+    const std::int64_t now = Framework::Clock::Current().MonotonicNanoseconds();
+    const float unscaled = static_cast<float>(std::max<std::int64_t>(now - mTime.lastFrameNs, 0)) / 1e9f;
+    mTime.lastFrameNs = now;
+    mTime.unscaledDeltaTime = unscaled;
+    mTime.deltaTime = std::min(unscaled, mTime.maximumDeltaTime) * mTime.timeScale;
+    mTime.time += mTime.deltaTime;
+    mTime.unscaledTime += unscaled;
+    ++mTime.frameCount;
+}
+
+void World::RunFrame() {
+    if (!IsMainThread()) throw Framework::InvalidOperationException("RunFrame must run on the main thread.");
+    if (mInFrame) throw Framework::InvalidOperationException("RunFrame cannot run inside a frame.");
+    mInFrame = true;
+    struct FrameGuard {
+        bool& flag;
+        ~FrameGuard() { flag = false; }
+    } guard{mInFrame};
+
+    AdvanceTime();
+    DrainQueue();
+    RunStarts();
+    mTime.fixedAccumulator += mTime.deltaTime;
+    while (mTime.fixedAccumulator >= mTime.fixedDeltaTime) {
+        mTime.fixedAccumulator -= mTime.fixedDeltaTime;
+        ForEachEligible(&Behaviour::FixedUpdate);
+    }
+    ForEachEligible(&Behaviour::Update);
+    ForEachEligible(&Behaviour::LateUpdate);
+    ForEachEligible(&Behaviour::OnEndOfFrame);
+    RunDestroys();
+    Compact();
+}
+
+void World::Reset() {
+    if (mInFrame) throw Framework::InvalidOperationException("Reset cannot run inside a frame.");
+    mMainThread = std::this_thread::get_id();
+    std::vector<SceneData*> scenes;
+    for (const auto& scene : mScenes) scenes.push_back(scene.get());
+    if (mKeepScene) scenes.push_back(mKeepScene.get());
+    for (SceneData* scene : scenes) {
+        const std::vector<SceneObject*> roots = scene->roots;
+        for (SceneObject* root : roots) {
+            if (IsLive(root->InstanceId())) DestroyNow(*root);
+        }
+    }
+    // Templates, and whatever the destroy callbacks made.
+    while (!mObjects.empty()) {
+        SceneObject* object = mObjects.begin()->second.get();
+        while (object->mTransform->mParent) object = &object->mTransform->mParent->GetSceneObject();
+        Discard(*object);
+    }
+    mBehaviours.clear();
+    mNeedsCompaction = false;
+    mPendingStart.clear();
+    mPendingDestroy.clear();
+    mScenes.clear();
+    {
+        std::lock_guard lock(mQueueMutex);
+        mQueue.clear();
+    }
+    mTime = TimeState{};
+    mTime.startNs = mTime.lastFrameNs = Framework::Clock::Current().MonotonicNanoseconds();
+    NewScene("KeptObjects", true).loaded = true;
+    SceneData& initial = NewScene("Untitled", false);
+    initial.loaded = true;
+    mActiveScene = &initial;
+}
+
+}  // namespace Engine

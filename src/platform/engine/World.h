@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+// One loaded (or loading) scene.
+struct SceneData {
+    std::int32_t handle = 0;
+    std::string name;
+    std::vector<SceneObject*> roots;
+    bool loaded = false;
+    bool keep = false;  // the home of objects kept across scene loads
+};
+
+// The engine's state: every object, the scenes, the per-frame lists and the
+// main-thread queue. Internal to the engine; main thread only except where
+// marked.
+class World {
+public:
+    static World& Get();
+
+    // Objects.
+    SceneObject& NewObject(std::string name, bool isTemplate, SceneData* scene);
+    void AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
+    EngineObject* FindLive(std::int32_t id) const;
+    bool IsLive(std::int32_t id) const { return mLive.contains(id); }
+
+    // Activation and enabling.
+    void SetActive(SceneObject& object, bool active);
+    void SetEnabled(Behaviour& behaviour, bool enabled);
+    void SetParent(Transform& child, Transform* parent, bool worldPositionStays);
+    void KeepAcrossSceneLoads(SceneObject& object);
+    // Puts a built root into `scene` and wakes what is active.
+    void MakeLive(SceneObject& root, SceneData& scene);
+    void RefreshActivation(SceneObject& root);
+
+    // Destruction.
+    void RequestDestroy(EngineObject& object);
+    // Destroys at once, with callbacks (scene unloads, Reset).
+    void DestroyNow(SceneObject& object);
+    // Frees a hierarchy that never went live (a failed build); no callbacks.
+    void Discard(SceneObject& root);
+
+    // Scenes.
+    SceneData* FindScene(std::int32_t handle) const;
+    static Scene SceneOf(const SceneData& scene) { return Scene(scene.handle); }
+    SceneData& ActiveScene() { return *mActiveScene; }
+    std::vector<SceneData*> SearchOrder() const;
+    SceneObject* FindByName(std::string_view name) const;
+    std::vector<Component*> ActiveComponents() const;
+
+    // Frame.
+    void RunFrame();
+    void Reset();
+    bool IsMainThread() const { return std::this_thread::get_id() == mMainThread; }
+    std::thread::id MainThread() const { return mMainThread; }
+    void Post(std::function<void()> action);  // any thread
+    void Deliver(const std::string& objectName, const std::string& methodName, const std::string& text);
+
+    // Calls one callback, reporting an exception to the console.
+    static void Call(Behaviour& behaviour, void (Behaviour::*callback)());
+
+    struct TimeState {
+        std::int64_t startNs = 0;
+        std::int64_t lastFrameNs = 0;
+        std::int64_t frameCount = 0;
+        float deltaTime = 0;
+        float unscaledDeltaTime = 0;
+        float time = 0;
+        float unscaledTime = 0;
+        float timeScale = 1;
+        float fixedDeltaTime = 0.02f;
+        float maximumDeltaTime = 1.0f / 3.0f;
+        float fixedAccumulator = 0;
+    };
+    TimeState& Time() { return mTime; }
+
+private:
+    World();
+    void Register(EngineObject& object);
+    void Unregister(EngineObject& object);
+    void DrainQueue();
+    void AdvanceTime();
+    void RunStarts();
+    void Wake(Behaviour& behaviour);
+    void EnableIfDue(Behaviour& behaviour);
+    void DisableIfDue(Behaviour& behaviour);
+    static std::vector<Behaviour*> BehavioursOf(const SceneObject& object);
+    void ForEachEligible(void (Behaviour::*callback)());
+    void RunDestroys();
+    void DestroyComponentNow(Component& component);
+    void RemoveFromParentOrScene(SceneObject& object);
+    void SetSceneRecursive(SceneObject& object, SceneData* scene);
+    SceneData& NewScene(std::string name, bool keep);
+    void Compact();
+
+    std::unordered_map<std::int32_t, EngineObject*> mLive;
+    std::unordered_map<std::int32_t, std::unique_ptr<SceneObject>> mObjects;
+    std::vector<Behaviour*> mBehaviours;  // creation order; none where destroyed
+    bool mNeedsCompaction = false;
+    std::vector<std::int32_t> mPendingStart;
+    std::vector<std::int32_t> mPendingDestroy;
+    std::vector<std::unique_ptr<SceneData>> mScenes;  // load order
+    std::unique_ptr<SceneData> mKeepScene;
+    SceneData* mActiveScene = nullptr;
+    std::int32_t mNextSceneHandle = 1;
+    TimeState mTime;
+    std::thread::id mMainThread;
+    bool mInFrame = false;
+
+    std::mutex mQueueMutex;
+    std::vector<std::function<void()>> mQueue;
+};
+
+}  // namespace Engine
