@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/java/JavaValue.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Java {
+
+// A Java object kept alive from C++ (a global reference). Its methods may be
+// called from any thread.
+class IJavaObject {
+public:
+    virtual ~IJavaObject() = default;
+
+    // The Java type this object stands for in method lookups, as a binary
+    // name ("a.b.Outer$Inner"): the interface of a listener proxy, the run-time
+    // class of any other object.
+    virtual const std::string& TypeName() const noexcept = 0;
+
+    // Calls the instance method `method` whose parameters match `args`.
+    virtual void Call(std::string_view method, std::span<const JavaValue> args = {}) = 0;
+    // The same for a method returning String; Java null becomes none.
+    virtual std::optional<std::string> CallText(std::string_view method, std::span<const JavaValue> args = {}) = 0;
+};
+
+}  // namespace Java
