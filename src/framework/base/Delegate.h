@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,22 @@ public:
         }
     }
     void operator()(Args... args) const { Invoke(args...); }
+
+    // Calls every handler even when some throw; each exception is handed to
+    // `onError` and the raise goes on.
+    template <class OnError>
+    void InvokeEach(OnError&& onError, Args... args) const {
+        auto snapshot = Snapshot();
+        if (!snapshot) return;
+        for (const Entry& entry : *snapshot) {
+            try {
+                if (entry.owned) (*entry.owned)(args...);
+                else entry.handler(args...);
+            } catch (const std::exception& e) {
+                onError(e);
+            }
+        }
+    }
 
 private:
     struct Entry {

@@ -1,0 +1,36 @@
+#include "framework/FrameworkTypes.h"
+
+#include "framework/FrameworkModule.h"
+#include "framework/IEndOfFrameUpdateModule.h"
+#include "framework/ILateUpdateModule.h"
+#include "framework/IUnloadUnusedModule.h"
+#include "framework/IUpdateModule.h"
+#include "framework/base/Reference.h"
+#include "framework/base/Type.h"
+
+#include <mutex>
+
+namespace Framework {
+
+namespace {
+
+void RegisterKernel() {
+    RegisterType<FrameworkModule>("Framework.FrameworkModule");
+    RegisterType<IUpdateModule>("Framework.IUpdateModule");
+    RegisterType<ILateUpdateModule>("Framework.ILateUpdateModule");
+    RegisterType<IEndOfFrameUpdateModule>("Framework.IEndOfFrameUpdateModule");
+    RegisterType<IUnloadUnusedModule>("Framework.IUnloadUnusedModule");
+    RegisterType<IReference>("Framework.IReference");
+}
+
+}  // namespace
+
+void RegisterFrameworkTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterKernel();
+        // Managers of the framework library follow, one line each.
+    });
+}
+
+}  // namespace Framework

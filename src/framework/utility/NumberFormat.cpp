@@ -1,0 +1,519 @@
+#include "framework/utility/NumberFormat.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Framework::Utility {
+
+namespace {
+
+constexpr const char* kBadSpecifier = "Format specifier was invalid.";
+// Significant digits of the platform's custom patterns and of the point where
+// the general form turns to scientific notation.
+constexpr int kDoubleDigits = 15;
+constexpr int kFloatDigits = 7;
+// Beyond this many decimals a double's exact expansion has only zeros.
+constexpr int kMaxExactDecimals = 1100;
+constexpr int kDefaultDecimals = 2;
+
+struct Standard {
+    char letter = 0;
+    int precision = -1;  // none written
+};
+
+// A standard specifier is one letter and at most nine digits; anything else
+// is a custom pattern.
+bool ParseStandard(std::string_view specifier, Standard& out) {
+    if (specifier.empty()) return true;
+    const char first = specifier.front();
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
+    if (specifier.size() > 10) return false;
+    int precision = 0;
+    for (char c : specifier.substr(1)) {
+        if (c < '0' || c > '9') return false;
+        precision = precision * 10 + (c - '0');
+    }
+    out.letter = first;
+    out.precision = specifier.size() > 1 ? precision : -1;
+    return true;
+}
+
+// value = 0.digits * 10^scale; digits carry no leading or trailing zeros and
+// are empty for zero.
+struct Decimal {
+    std::string digits;
+    int scale = 0;
+    bool negative = false;
+
+    bool IsZero() const noexcept { return digits.empty(); }
+    void Normalize() {
+        std::size_t lead = digits.find_first_not_of('0');
+        if (lead == std::string::npos) {
+            digits.clear();
+            scale = 0;
+            return;
+        }
+        digits.erase(0, lead);
+        scale -= static_cast<int>(lead);
+        digits.erase(digits.find_last_not_of('0') + 1);
+    }
+    // Keeps `count` leading digits, rounding half up on the digit text.
+    void RoundTo(int count) {
+        if (count >= static_cast<int>(digits.size())) return;
+        if (count < 0) {
+            digits.clear();
+            scale = 0;
+            return;
+        }
+        const bool up = digits[static_cast<std::size_t>(count)] >= '5';
+        digits.resize(static_cast<std::size_t>(count));
+        if (up) {
+            int i = count - 1;
+            for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                ++scale;
+            } else {
+                ++digits[static_cast<std::size_t>(i)];
+            }
+        }
+        Normalize();
+    }
+    char DigitAt(int index) const noexcept {
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+    }
+    std::string IntegerDigits() const {
+        if (scale <= 0) return {};
+        std::string result = digits.substr(0, static_cast<std::size_t>(std::min<int>(scale, static_cast<int>(digits.size()))));
+        result.append(static_cast<std::size_t>(std::max<int>(0, scale - static_cast<int>(digits.size()))), '0');
+        return result;
+    }
+};
+
+Decimal FromUnsigned(std::uint64_t magnitude, bool negative) {
+    std::array<char, 24> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ptr;
+    Decimal d;
+    d.digits.assign(buffer.data(), end);
+    d.scale = static_cast<int>(d.digits.size());
+    d.negative = negative;
+    d.Normalize();
+    return d;
+}
+
+// Parses to_chars output in scientific form ("1.25e-03").
+Decimal FromScientific(std::string_view text, bool negative) {
+    Decimal d;
+    d.negative = negative;
+    const std::size_t e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c != '.') d.digits.push_back(c);
+    }
+    int exponent = 0;
+    std::string_view exp = text.substr(e + 1);
+    if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
+    std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+    d.scale = exponent + 1;
+    d.Normalize();
+    return d;
+}
+
+// Parses to_chars output in fixed form ("123.4500").
+Decimal FromFixed(std::string_view text, bool negative) {
+    Decimal d;
+    d.negative = negative;
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    d.digits.assign(whole);
+    d.scale = static_cast<int>(whole.size());
+    if (dot != std::string_view::npos) d.digits.append(text.substr(dot + 1));
+    d.Normalize();
+    return d;
+}
+
+template <class F>
+Decimal Shortest(F value) {
+    std::array<char, 64> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                             std::chars_format::scientific).ptr;
+    return FromScientific(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
+                          std::signbit(value));
+}
+
+Decimal Significant(double value, int digits, bool negative) {
+    std::array<char, 64> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                             std::chars_format::scientific, std::max(digits, 1) - 1).ptr;
+    return FromScientific(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())), negative);
+}
+
+// Correctly rounded to `decimals` places (ties of the exact binary value go
+// to even, as the standard conversions do).
+Decimal Fixed(double value, int decimals) {
+    const int exact = std::min(decimals, kMaxExactDecimals);
+    std::vector<char> buffer(static_cast<std::size_t>(exact) + 330);
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                             std::chars_format::fixed, exact).ptr;
+    return FromFixed(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
+                     std::signbit(value));
+}
+
+void AppendGrouped(std::string& out, std::string_view digits) {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        out.push_back(digits[i]);
+        const std::size_t fromRight = digits.size() - i - 1;
+        if (fromRight > 0 && fromRight % 3 == 0) out.push_back(',');
+    }
+}
+
+// "F" and "N": the number is already rounded to `decimals` places.
+void AppendFixed(std::string& out, const Decimal& d, int decimals, bool grouped) {
+    if (d.negative) out.push_back('-');
+    std::string whole = d.IntegerDigits();
+    if (whole.empty()) whole = "0";
+    if (grouped) AppendGrouped(out, whole);
+    else out += whole;
+    if (decimals <= 0) return;
+    out.push_back('.');
+    const int available = std::min(decimals, kMaxExactDecimals);
+    for (int j = 0; j < available; ++j) out.push_back(d.DigitAt(d.scale + j));
+    out.append(static_cast<std::size_t>(decimals - available), '0');
+}
+
+// The general form: plain unless the exponent is past `maxDigits` or below
+// -5, then "d.dddE+XX".
+void AppendGeneral(std::string& out, const Decimal& d, int maxDigits) {
+    if (d.negative) out.push_back('-');
+    if (d.IsZero()) {
+        out.push_back('0');
+        return;
+    }
+    int point = d.scale;
+    const bool scientific = point > maxDigits || point < -3;
+    if (scientific) point = 1;
+    const int count = static_cast<int>(d.digits.size());
+    if (point > 0) {
+        for (int i = 0; i < point; ++i) out.push_back(d.DigitAt(i));
+    } else {
+        out.push_back('0');
+    }
+    if (count > point) {
+        out.push_back('.');
+        for (int i = point; i < 0; ++i) out.push_back('0');
+        for (int i = std::max(point, 0); i < count; ++i) out.push_back(d.digits[static_cast<std::size_t>(i)]);
+    }
+    if (!scientific) return;
+    const int exponent = d.scale - 1;
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    std::array<char, 8> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(exponent)).ptr;
+    if (end - buffer.data() < 2) out.push_back('0');
+    out.append(buffer.data(), end);
+}
+
+// ---- custom patterns ----
+
+std::vector<std::string_view> SplitSections(std::string_view pattern) {
+    std::vector<std::string_view> sections;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == ';') {
+            sections.push_back(pattern.substr(start, i - start));
+            start = i + 1;
+            if (sections.size() == 2) break;
+        }
+    }
+    sections.push_back(pattern.substr(std::min(start, pattern.size())));
+    return sections;
+}
+
+struct PatternInfo {
+    int integerPlaceholders = 0;
+    int firstZero = -1;  // index among the integer placeholders
+    int fractionPlaceholders = 0;
+    int lastFractionZero = 0;  // fraction digits that must print
+    bool grouping = false;
+    int scaleShift = 0;  // percent signs and scaling commas
+};
+
+PatternInfo ScanPattern(std::string_view section) {
+    PatternInfo info;
+    bool afterPoint = false;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const char c = section[i];
+        switch (c) {
+        case '\'':
+        case '"': {
+            std::size_t close = section.find(c, i + 1);
+            i = close == std::string_view::npos ? section.size() : close;
+            break;
+        }
+        case '\\':
+            ++i;
+            break;
+        case '0':
+        case '#':
+            if (afterPoint) {
+                ++info.fractionPlaceholders;
+                if (c == '0') info.lastFractionZero = info.fractionPlaceholders;
+            } else {
+                if (c == '0' && info.firstZero < 0) info.firstZero = info.integerPlaceholders;
+                ++info.integerPlaceholders;
+            }
+            break;
+        case '.':
+            afterPoint = true;
+            break;
+        case ',':
+            if (!afterPoint && info.integerPlaceholders > 0) {
+                const char next = i + 1 < section.size() ? section[i + 1] : '\0';
+                if (next == '0' || next == '#') info.grouping = true;
+                else info.scaleShift -= 3;
+            }
+            break;
+        case '%':
+            info.scaleShift += 2;
+            break;
+        default:
+            break;
+        }
+    }
+    return info;
+}
+
+void RenderPattern(std::string& out, std::string_view section, const PatternInfo& info, const Decimal& d, bool sign) {
+    if (sign) out.push_back('-');
+    std::string whole = d.IntegerDigits();
+    const int minimum = info.firstZero < 0 ? 0 : info.integerPlaceholders - info.firstZero;
+    if (static_cast<int>(whole.size()) < minimum) whole.insert(0, static_cast<std::size_t>(minimum) - whole.size(), '0');
+    const int n = static_cast<int>(whole.size());
+    const int extra = n - info.integerPlaceholders;
+    const int significantFraction = d.IsZero() ? 0 : std::max(0, static_cast<int>(d.digits.size()) - d.scale);
+    const int fractionToPrint =
+        std::max(info.lastFractionZero, std::min(significantFraction, info.fractionPlaceholders));
+
+    int integerIndex = 0;
+    int fractionIndex = 0;
+    bool afterPoint = false;
+    auto emitDigit = [&](int i) {
+        out.push_back(whole[static_cast<std::size_t>(i)]);
+        const int fromRight = n - i - 1;
+        if (info.grouping && fromRight > 0 && fromRight % 3 == 0) out.push_back(',');
+    };
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const char c = section[i];
+        switch (c) {
+        case '\'':
+        case '"': {
+            std::size_t close = section.find(c, i + 1);
+            std::size_t stop = close == std::string_view::npos ? section.size() : close;
+            out.append(section.substr(i + 1, stop - i - 1));
+            i = stop;
+            break;
+        }
+        case '\\':
+            if (i + 1 < section.size()) out.push_back(section[++i]);
+            break;
+        case '0':
+        case '#':
+            if (afterPoint) {
+                if (fractionIndex < fractionToPrint) out.push_back(d.DigitAt(d.scale + fractionIndex));
+                ++fractionIndex;
+            } else {
+                const int to = integerIndex + extra + 1;
+                const int from = integerIndex == 0 ? 0 : to - 1;
+                for (int k = std::max(from, 0); k < to; ++k) emitDigit(k);
+                ++integerIndex;
+            }
+            break;
+        case '.':
+            if (!afterPoint && fractionToPrint > 0) out.push_back('.');
+            else if (afterPoint) out.push_back('.');
+            afterPoint = true;
+            break;
+        case ',':
+            if (afterPoint || info.integerPlaceholders == 0) out.push_back(',');
+            break;
+        default:
+            out.push_back(c);
+            break;
+        }
+    }
+}
+
+// `value` holds the number's digits (exact, or rounded to the platform's
+// significant digits for floating point).
+void AppendCustom(std::string& out, Decimal value, std::string_view pattern) {
+    const auto sections = SplitSections(pattern);
+    std::size_t chosen = 0;
+    if (value.negative && sections.size() >= 2 && !sections[1].empty()) chosen = 1;
+    auto render = [&](std::size_t index, Decimal d) {
+        const std::string_view section = sections[index];
+        const PatternInfo info = ScanPattern(section);
+        if (!d.IsZero()) d.scale += info.scaleShift;
+        d.RoundTo(d.scale + info.fractionPlaceholders);
+        if (d.IsZero() && sections.size() >= 3 && index != 2) return false;
+        RenderPattern(out, section, info, d, index == 0 && d.negative && !d.IsZero());
+        return true;
+    };
+    if (!render(chosen, value)) render(2, value);
+}
+
+Decimal Exact(std::int64_t value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return FromUnsigned(magnitude, negative);
+}
+
+void AppendHex(std::string& out, std::uint64_t value, char letter, int precision) {
+    std::array<char, 24> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16).ptr;
+    const std::size_t length = static_cast<std::size_t>(end - buffer.data());
+    if (precision > static_cast<int>(length)) out.append(static_cast<std::size_t>(precision) - length, '0');
+    for (char* p = buffer.data(); p != end; ++p) {
+        out.push_back(letter == 'X' && *p >= 'a' ? static_cast<char>(*p - 'a' + 'A') : *p);
+    }
+}
+
+void AppendInteger(std::string& out, const Decimal& d, std::uint64_t hexBits, std::string_view specifier) {
+    Standard standard;
+    if (!ParseStandard(specifier, standard)) {
+        AppendCustom(out, d, specifier);
+        return;
+    }
+    switch (standard.letter) {
+    case 0:
+    case 'G':
+    case 'g':
+        if (standard.precision > 0 && standard.precision < static_cast<int>(d.digits.size())) {
+            Decimal rounded = d;
+            rounded.RoundTo(standard.precision);
+            AppendGeneral(out, rounded, standard.precision);
+            return;
+        }
+        if (d.negative) out.push_back('-');
+        out += d.IsZero() ? std::string("0") : d.IntegerDigits();
+        return;
+    case 'D':
+    case 'd': {
+        if (d.negative) out.push_back('-');
+        const std::string digits = d.IsZero() ? std::string("0") : d.IntegerDigits();
+        if (standard.precision > static_cast<int>(digits.size())) {
+            out.append(static_cast<std::size_t>(standard.precision) - digits.size(), '0');
+        }
+        out += digits;
+        return;
+    }
+    case 'X':
+    case 'x':
+        AppendHex(out, hexBits, standard.letter, standard.precision);
+        return;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+        AppendFixed(out, d, standard.precision < 0 ? kDefaultDecimals : standard.precision,
+                    standard.letter == 'N' || standard.letter == 'n');
+        return;
+    default:
+        throw FormatException(kBadSpecifier);
+    }
+}
+
+bool AppendNonFinite(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return true;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : "Infinity";
+        return true;
+    }
+    return false;
+}
+
+template <class F>
+void AppendFloating(std::string& out, F value, std::string_view specifier, int generalDigits) {
+    Standard standard;
+    const bool isStandard = ParseStandard(specifier, standard);
+    if (isStandard && standard.letter != 0) {
+        switch (standard.letter) {
+        case 'G':
+        case 'g':
+        case 'R':
+        case 'r':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            break;
+        default:
+            throw FormatException(kBadSpecifier);
+        }
+    }
+    if (AppendNonFinite(out, static_cast<double>(value))) return;
+    if (!isStandard) {
+        AppendCustom(out, Significant(static_cast<double>(value), generalDigits, std::signbit(value)), specifier);
+        return;
+    }
+    switch (standard.letter) {
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n': {
+        const int decimals = standard.precision < 0 ? kDefaultDecimals : standard.precision;
+        AppendFixed(out, Fixed(static_cast<double>(value), decimals), decimals,
+                    standard.letter == 'N' || standard.letter == 'n');
+        return;
+    }
+    case 'G':
+    case 'g':
+        if (standard.precision > 0) {
+            AppendGeneral(out, Significant(static_cast<double>(value), standard.precision, std::signbit(value)),
+                          standard.precision);
+            return;
+        }
+        [[fallthrough]];
+    default: {
+        const Decimal d = Shortest(value);
+        AppendGeneral(out, d, std::max(static_cast<int>(d.digits.size()), generalDigits));
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+void NumberFormat::AppendSigned(std::string& out, std::int64_t value, int bits, std::string_view specifier) {
+    const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    AppendInteger(out, Exact(value), static_cast<std::uint64_t>(value) & mask, specifier);
+}
+
+void NumberFormat::AppendUnsigned(std::string& out, std::uint64_t value, std::string_view specifier) {
+    AppendInteger(out, FromUnsigned(value, false), value, specifier);
+}
+
+void NumberFormat::AppendDouble(std::string& out, double value, std::string_view specifier) {
+    AppendFloating(out, value, specifier, kDoubleDigits);
+}
+
+void NumberFormat::AppendFloat(std::string& out, float value, std::string_view specifier) {
+    AppendFloating(out, value, specifier, kFloatDigits);
+}
+
+}  // namespace Framework::Utility

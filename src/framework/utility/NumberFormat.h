@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Framework::Utility {
+
+// Culture-invariant number formatting by specifier: "D"/"D4" (decimal with a
+// minimum digit count), "X"/"x" (hexadecimal; negative values in their
+// two's complement), "F2" (fixed point), "N" (grouped with ","), "G" and the
+// empty specifier (integers plainly, floating point in its shortest
+// round-trip form), and custom patterns of "0", "#", ".", ",", "%", quoted
+// literals and ";" sections (as in "00" or "#,##0.00"). A standard letter a
+// type does not support raises FormatException.
+class NumberFormat {
+public:
+    // `bits` is the width of the original type (used by "X" for negatives).
+    static void AppendSigned(std::string& out, std::int64_t value, int bits, std::string_view specifier);
+    static void AppendUnsigned(std::string& out, std::uint64_t value, std::string_view specifier);
+    static void AppendDouble(std::string& out, double value, std::string_view specifier);
+    static void AppendFloat(std::string& out, float value, std::string_view specifier);
+};
+
+}  // namespace Framework::Utility
