@@ -4,6 +4,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/base/Utf.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/PreferencesFile.h"
 
 #include <mutex>
@@ -38,10 +39,11 @@ void Load(Store& s) {
     try {
         if (auto entries = PreferencesFile::Read(*s.file))
             for (auto& [key, value] : *entries) s.values.Set(key, std::move(value));
-    } catch (const Framework::Exception&) {
+    } catch (const Framework::Exception& e) {
         // A damaged or unreadable file must not stop the game; the next
         // Save replaces it.
         s.values.Clear();
+        Console::LogWarning(std::string("Device preferences start empty: ") + e.what());
     }
 }
 

@@ -38,7 +38,8 @@ public:
     // "DevicePreferences.json" in the application's persistent data path.
     static std::filesystem::path FilePath();
     // Drops the preferences in memory and reads them from `file`. A file
-    // that is missing or not a preferences file gives no preferences.
+    // that is missing or not a preferences file gives no preferences (the
+    // latter with a warning on the console).
     static void Open(std::filesystem::path file);
 
     // Runs inside Save once the new file is complete and before it replaces

@@ -1,10 +1,9 @@
 #include "platform/engine/LoadTimeHooks.h"
 
 #include "framework/base/Exceptions.h"
+#include "platform/engine/Console.h"
 
 #include <array>
-#include <cstdio>
-#include <exception>
 #include <vector>
 
 namespace Engine {
@@ -35,8 +34,8 @@ void RunHooks(Stage& stage) {
     for (const auto& hook : hooks) {
         try {
             hook();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "Load-time hook failed: %s: %s\n", Framework::ExceptionTypeName(e).c_str(), e.what());
+        } catch (...) {
+            Console::LogCurrentException();
         }
     }
 }

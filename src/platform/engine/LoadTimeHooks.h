@@ -25,8 +25,8 @@ public:
 
     // Runs the hooks of `stage`, after those of every earlier stage that has
     // not run yet. A stage runs once; later calls for it do nothing. An
-    // exception from one hook is reported on standard error and the next
-    // hook runs.
+    // exception from one hook is reported to the console as an exception
+    // and the next hook runs.
     static void Run(LoadStage stage);
     static bool HasRun(LoadStage stage);
 

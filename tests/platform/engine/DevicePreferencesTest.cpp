@@ -1,6 +1,7 @@
 #include "platform/engine/DevicePreferences.h"
 
 #include "framework/base/Exceptions.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/PreferencesFile.h"
 #include "support/TempFolder.h"
 
@@ -99,8 +100,15 @@ TEST_F(DevicePreferencesTest, OnlySaveWritesTheFile) {
 
 TEST_F(DevicePreferencesTest, ADamagedFileGivesNoPreferencesAndIsReplacedOnSave) {
     mFolder.Write("prefs.json", R"({"version":1,"entries":[{"key":"half)");
+    int warnings = 0;
+    Console::SetEcho(false);
+    auto listening = Console::LogMessageReceived().Subscribe([&](std::string_view, std::string_view, LogType type) {
+        warnings += type == LogType::Warning;
+    });
     DevicePreferences::Open(mFile);
+    Console::SetEcho(true);
     EXPECT_TRUE(DevicePreferences::Keys().empty());
+    EXPECT_EQ(warnings, 1);
 
     DevicePreferences::SetString("k", "v");
     DevicePreferences::Save();

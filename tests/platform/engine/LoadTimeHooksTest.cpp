@@ -1,6 +1,7 @@
 #include "platform/engine/LoadTimeHooks.h"
 
 #include "framework/base/Exceptions.h"
+#include "platform/engine/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,16 @@ TEST_F(LoadTimeHooksTest, AFailingHookDoesNotStopTheNextOnes) {
     Add(LoadStage::SubsystemRegistration, "after");
     Add(LoadStage::BeforeSplashScreen, "next stage");
 
-    testing::internal::CaptureStderr();
+    std::vector<std::string> reported;
+    Console::SetEcho(false);
+    auto listening = Console::LogMessageReceived().Subscribe([&](std::string_view condition, std::string_view, LogType type) {
+        if (type == LogType::Exception) reported.emplace_back(condition);
+    });
     LoadTimeHooks::Run(LoadStage::BeforeSplashScreen);
-    const std::string report = testing::internal::GetCapturedStderr();
+    Console::SetEcho(true);
 
     EXPECT_EQ(mRan, (std::vector<std::string>{"before", "after", "next stage"}));
-    EXPECT_NE(report.find("Framework.FrameworkException: no bridge"), std::string::npos) << report;
+    EXPECT_EQ(reported, std::vector<std::string>{"Framework.FrameworkException: no bridge"});
 }
 
 }  // namespace
