@@ -39,7 +39,16 @@ public:
     Dictionary(std::initializer_list<value_type> items) {
         for (const auto& [k, v] : items) Add(k, v);
     }
-    Dictionary(const Dictionary& other) { CopyFrom(other); }
+    // Sized for `capacity` entries, with the given hash and equality;
+    // ArgumentOutOfRangeException for a negative capacity.
+    explicit Dictionary(int capacity, Hash hash = Hash(), Eq eq = Eq())
+        : mIndex(CheckedCapacity(capacity), std::move(hash), std::move(eq)) {
+        mSlots.reserve(static_cast<std::size_t>(capacity));
+    }
+    Dictionary(const Dictionary& other)
+        : mIndex(other.mIndex.size(), other.mIndex.hash_function(), other.mIndex.key_eq()) {
+        CopyFrom(other);
+    }
     Dictionary& operator=(const Dictionary& other) {
         if (this != &other) {
             ClearStorage();
@@ -190,6 +199,10 @@ public:
     };
 
 private:
+    static std::size_t CheckedCapacity(int capacity) {
+        if (capacity < 0) throw ArgumentOutOfRangeException("capacity");
+        return static_cast<std::size_t>(capacity);
+    }
     V& Append(const K& key, V value) {
         mIndex.emplace(key, mSlots.size());
         mSlots.emplace_back(std::in_place, key, std::move(value));
