@@ -5,6 +5,8 @@
 #include "framework/collections/ArrayMultimap.h"
 #include "framework/collections/DoubleKeyMap.h"
 #include "framework/collections/DoublyLinkedList.h"
+#include "framework/collections/KeyedPriorityQueue.h"
+#include "framework/collections/LruDictionary.h"
 #include "framework/collections/MapedArray.h"
 #include "framework/collections/MapedUnsortedArray.h"
 #include "framework/collections/TwoLevelDeepMap.h"
@@ -12,8 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
+#include <queue>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -200,6 +206,156 @@ void BM_StdListMoveHeadToTail(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_StdListMoveHeadToTail)->RangeMultiplier(4)->Range(kMin, kMax)->Complexity();
+
+// The keyed priority queue against std::priority_queue, and the LRU
+// dictionary against a plain std::list + unordered_map LRU, on the same
+// seeded workloads.
+struct Payload {
+    int id;
+};
+
+std::vector<int> RandomPriorities(std::size_t n) {
+    std::mt19937 rng(42);
+    std::vector<int> priorities(n);
+    for (int& p : priorities) p = static_cast<int>(rng() % 1000000);
+    return priorities;
+}
+
+// Fill with n entries, then drain them all.
+void BM_KeyedPriorityQueue_FillDrain(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<int> priorities = RandomPriorities(n);
+    std::vector<Payload> payloads(n);
+    Framework::KeyedPriorityQueue<int, const Payload*, int> queue;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) queue.Enqueue(static_cast<int>(i), &payloads[i], priorities[i]);
+        while (const Payload* p = queue.Dequeue()) benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_StdPriorityQueue_FillDrain(benchmark::State& state) {
+    struct Entry {
+        int priority;
+        int key;
+        const Payload* value;
+        bool operator>(const Entry& other) const { return priority > other.priority; }
+    };
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<int> priorities = RandomPriorities(n);
+    std::vector<Payload> payloads(n);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) queue.push(Entry{priorities[i], static_cast<int>(i), &payloads[i]});
+        while (!queue.empty()) {
+            benchmark::DoNotOptimize(queue.top().value);
+            queue.pop();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+BENCHMARK(BM_KeyedPriorityQueue_FillDrain)->Arg(1 << 10)->Arg(1 << 16);
+BENCHMARK(BM_StdPriorityQueue_FillDrain)->Arg(1 << 10)->Arg(1 << 16);
+
+// A cache of 1,024 entries over 4,096 keys with a skewed key choice: three
+// lookups (each refreshing its entry) to one insert or update, which evicts
+// once the cache is full.
+struct LruOp {
+    int key;
+    bool write;
+};
+
+std::vector<LruOp> LruWorkload() {
+    std::mt19937 rng(7);
+    std::geometric_distribution<int> skew(1.0 / 900);
+    std::vector<LruOp> ops(1 << 16);
+    for (LruOp& op : ops) op = LruOp{skew(rng) % 4096, rng() % 4 == 0};
+    return ops;
+}
+
+constexpr int kLruCapacity = 1024;
+
+void BM_LruDictionary_Mixed(benchmark::State& state) {
+    const std::vector<LruOp> ops = LruWorkload();
+    std::int64_t evictions = 0;
+    Framework::Extensions::Collections::LruDictionary<int, std::int64_t> lru(
+        kLruCapacity, [&](const int&, const std::int64_t&) { ++evictions; });
+    std::int64_t sum = 0;
+    for (auto _ : state) {
+        for (const LruOp& op : ops) {
+            if (op.write) {
+                lru.AddOrUpdate(op.key, op.key);
+            } else {
+                std::int64_t value = 0;
+                if (lru.TryGetValue(op.key, value, false)) sum += value;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["evictions"] = benchmark::Counter(static_cast<double>(evictions), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
+}
+
+// The textbook LRU the dictionary is compared with.
+class PlainLru {
+public:
+    explicit PlainLru(std::size_t capacity, std::function<void(int, std::int64_t)> onEvict)
+        : mCapacity(capacity), mOnEvict(std::move(onEvict)) {
+        mIndex.reserve(capacity);
+    }
+    bool TryGetValue(int key, std::int64_t& value) {
+        auto it = mIndex.find(key);
+        if (it == mIndex.end()) return false;
+        mOrder.splice(mOrder.end(), mOrder, it->second);
+        value = it->second->second;
+        return true;
+    }
+    void AddOrUpdate(int key, std::int64_t value) {
+        if (auto it = mIndex.find(key); it != mIndex.end()) {
+            it->second->second = value;
+            mOrder.splice(mOrder.end(), mOrder, it->second);
+        } else {
+            mOrder.emplace_back(key, value);
+            mIndex.emplace(key, std::prev(mOrder.end()));
+        }
+        while (mIndex.size() > mCapacity) {
+            auto [oldKey, oldValue] = mOrder.front();
+            mIndex.erase(oldKey);
+            mOrder.pop_front();
+            mOnEvict(oldKey, oldValue);
+        }
+    }
+
+private:
+    std::size_t mCapacity;
+    std::function<void(int, std::int64_t)> mOnEvict;
+    std::list<std::pair<int, std::int64_t>> mOrder;
+    std::unordered_map<int, std::list<std::pair<int, std::int64_t>>::iterator> mIndex;
+};
+
+void BM_PlainLru_Mixed(benchmark::State& state) {
+    const std::vector<LruOp> ops = LruWorkload();
+    std::int64_t evictions = 0;
+    PlainLru lru(kLruCapacity, [&](int, std::int64_t) { ++evictions; });
+    std::int64_t sum = 0;
+    for (auto _ : state) {
+        for (const LruOp& op : ops) {
+            if (op.write) {
+                lru.AddOrUpdate(op.key, op.key);
+            } else {
+                std::int64_t value = 0;
+                if (lru.TryGetValue(op.key, value)) sum += value;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["evictions"] = benchmark::Counter(static_cast<double>(evictions), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
+}
+
+BENCHMARK(BM_LruDictionary_Mixed);
+BENCHMARK(BM_PlainLru_Mixed);
 
 }  // namespace
 

@@ -139,16 +139,23 @@ V KeyedPriorityQueue<K, V, P>::DequeueImpl() {
 
 template <class K, class V, class P>
 void KeyedPriorityQueue<K, V, P>::Heapify(int i) {
-    // Iterative form of the recursive sift-down: same choices, same ties
-    // (a child equal to its parent moves up; of equal children, the right).
+    // The sinking node is held aside and children move up into the hole:
+    // the same choices as swapping it down step by step, with the same ties
+    // (a child equal to it moves up; of two equal children, the right one).
+    HeapNode node = std::move(heap[i]);
     for (;;) {
         int chosen = i;
-        if (2 * i <= size && IsHigher(heap[2 * i].Priority, heap[i].Priority)) chosen = 2 * i;
-        if (2 * i + 1 <= size && IsHigher(heap[2 * i + 1].Priority, heap[chosen].Priority)) chosen = 2 * i + 1;
-        if (chosen == i) return;
-        Swap(i, chosen);
+        const P* chosenPriority = &node.Priority;
+        if (2 * i <= size && IsHigher(heap[2 * i].Priority, *chosenPriority)) {
+            chosen = 2 * i;
+            chosenPriority = &heap[chosen].Priority;
+        }
+        if (2 * i + 1 <= size && IsHigher(heap[2 * i + 1].Priority, *chosenPriority)) chosen = 2 * i + 1;
+        if (chosen == i) break;
+        heap[i] = std::move(heap[chosen]);
         i = chosen;
     }
+    heap[i] = std::move(node);
 }
 
 template <class K, class V, class P>
