@@ -69,11 +69,13 @@ std::optional<fs::path> Find(const fs::path& root, std::string_view path, Accept
     if (matches.empty()) return std::nullopt;
     std::sort(matches.begin(), matches.end());
     // A link may point anywhere; only what really lies below the root counts.
-    const fs::path real = fs::weakly_canonical(matches.front(), ec);
-    const fs::path realRoot = fs::weakly_canonical(root, ec);
-    if (ec) return std::nullopt;
-    const auto [rootEnd, realIt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
-    if (rootEnd != realRoot.end()) return std::nullopt;
+    std::error_code fileError;
+    std::error_code rootError;
+    const fs::path real = fs::weakly_canonical(matches.front(), fileError);
+    const fs::path realRoot = fs::weakly_canonical(root, rootError);
+    if (fileError || rootError) return std::nullopt;
+    if (std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end()).first != realRoot.end())
+        return std::nullopt;
     return matches.front();
 }
 

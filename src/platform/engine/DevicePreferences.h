@@ -35,7 +35,8 @@ public:
     static void Save();
 
     // The file the preferences live in; until Open is called, the file
-    // "DevicePreferences.json" in the application's persistent data path.
+    // "DevicePreferences.json" in the application's persistent data path as
+    // it is at the first use.
     static std::filesystem::path FilePath();
     // Drops the preferences in memory and reads them from `file`. A file
     // that is missing or not a preferences file gives no preferences (the
