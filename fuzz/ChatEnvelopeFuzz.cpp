@@ -5,7 +5,10 @@
 #include "framework/base/Exceptions.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/stubs/logging.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +21,19 @@ namespace {
 namespace Pb = Lumenbay::Chat::Protobuf;
 namespace Schema = Lumenbay::Chat::Schema;
 
+// Map entries in key order: two equal maps may otherwise be written in
+// different orders, which carries no meaning.
+std::string Deterministic(const google::protobuf::Message& message) {
+    std::string out;
+    {
+        google::protobuf::io::StringOutputStream stream(&out);
+        google::protobuf::io::CodedOutputStream coded(&stream);
+        coded.SetSerializationDeterministic(true);
+        message.SerializeToCodedStream(&coded);
+    }
+    return out;
+}
+
 // A parsed message must survive a round trip, equal itself and hash alike.
 void CheckRoundTrip(const google::protobuf::Message& message) {
     const std::string bytes = message.SerializeAsString();
@@ -26,11 +42,18 @@ void CheckRoundTrip(const google::protobuf::Message& message) {
     Schema::ParseInto(*again, bytes);  // what we wrote must read back
     if (!Schema::Equals(message, *again)) std::abort();
     if (Schema::Hash(message) != Schema::Hash(*again)) std::abort();
-    if (again->SerializeAsString() != bytes) std::abort();
+    if (Deterministic(*again) != Deterministic(message)) std::abort();
     (void)Schema::ToText(message);
 }
 
 }  // namespace
+
+// The library complains on stderr about every ill-formed string it meets;
+// here that is the expected case.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static const google::protobuf::LogSilencer silencer;
+    return 0;
+}
 
 // Any bytes as a frame: the envelope, then the inner message that it names.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@ std::string ToText(const google::protobuf::Message& message) {
     options.preserve_proto_field_names = true;
     std::string text;
     if (google::protobuf::util::MessageToJsonString(message, &text, options).ok()) return text;
-    // Only a string set to ill-formed UTF-8 by our own code gets here; a log
+    // The printer fails only when it cannot resolve the message's type; a log
     // line must still come out.
     return message.ShortDebugString();
 }
