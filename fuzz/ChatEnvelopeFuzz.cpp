@@ -2,13 +2,13 @@
 #include "chat/schema/MessageParser.h"
 #include "chat/schema/MessageText.h"
 #include "chat/schema/Protobuf.h"
+#include "chat/schema/Schema.h"
 #include "framework/base/Exceptions.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
-#include <google/protobuf/stubs/logging.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,10 +48,10 @@ void CheckRoundTrip(const google::protobuf::Message& message) {
 
 }  // namespace
 
-// The library complains on stderr about every ill-formed string it meets;
-// here that is the expected case.
+// The library's complaints about ill-formed strings, the expected case
+// here, go to the project's log, which has no sink in this program.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static const google::protobuf::LogSilencer silencer;
+    Schema::Initialize();
     return 0;
 }
 

@@ -2,9 +2,12 @@
 
 #include "chat/schema/Protobuf.h"
 #include "chat/schema/Schema.h"
+#include "framework/Log.h"
+#include "support/RecordingLogHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace Lumenbay::Chat::Schema {
@@ -13,16 +16,26 @@ namespace {
 namespace Pb = Lumenbay::Chat::Protobuf;
 
 TEST(SchemaLogTest, LibraryLinesGoToTheProjectLog) {
+    Framework::Log::Destroy();
+    auto sink = std::make_shared<Framework::Testing::RecordingLogHelper>();
+    Framework::Log::AddLogHelper(sink);
     Initialize();
     Initialize();  // idempotent
+
     testing::internal::CaptureStderr();
     Pb::NetMsg envelope;
-    envelope.set_msgid("\xff");
+    envelope.set_msgid("\xff{0}");
     (void)envelope.SerializeAsString();  // the library complains about the text
-    const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_NE(written.find("[Error] protobuf "), std::string::npos) << written;
-    EXPECT_NE(written.find("protobuf.NetMsg.msgId"), std::string::npos) << written;
-    EXPECT_EQ(written.find("[libprotobuf"), std::string::npos) << "the library's own handler wrote it";
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    Framework::Log::Destroy();
+
+    EXPECT_EQ(stderrText, "") << "nothing reaches stderr";
+    const auto entries = sink->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, Framework::LogLevel::Error);
+    EXPECT_TRUE(entries[0].message.starts_with("protobuf ")) << entries[0].message;
+    EXPECT_NE(entries[0].message.find("'protobuf.NetMsg.msgId' contains invalid UTF-8"), std::string::npos)
+        << entries[0].message;
 }
 
 }  // namespace
