@@ -75,8 +75,6 @@ public:
         return std::nullopt;
     }
 
-    std::size_t Position() const noexcept { return mPos; }
-
 private:
     static bool IsRewritten(const FieldDescriptor& field) {
         return field.type() == FieldDescriptor::TYPE_STRING || field.type() == FieldDescriptor::TYPE_MESSAGE;

@@ -1,5 +1,6 @@
 #include "WireFixture.h"
 
+#include <google/protobuf/struct.pb.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -89,6 +90,20 @@ TEST(MessageEqualityTest, MapsCompareByKeyInAnyOrder) {
     EXPECT_FALSE(ab == other);
     const auto fewer = Parse<Pb::DeleteHistoryPush>(Hex("12 04 08 01 10 05"));
     EXPECT_FALSE(ab == fewer);
+}
+
+TEST(MessageEqualityTest, AMapEntryWithoutItsMessageValueEqualsOneWithAnEmptyValue) {
+    // The schema's own message-valued maps live in files of their own; the
+    // library's Struct has one too.
+    google::protobuf::Struct keyOnly;
+    ParseInto(keyOnly, Hex("0a 03 0a 01 61"));
+    google::protobuf::Struct emptyValue;
+    (*emptyValue.mutable_fields())["a"];
+    EXPECT_TRUE(Equals(keyOnly, emptyValue));
+    EXPECT_EQ(Hash(keyOnly), Hash(emptyValue));
+    google::protobuf::Struct other;
+    (*other.mutable_fields())["a"].set_bool_value(true);
+    EXPECT_FALSE(Equals(keyOnly, other));
 }
 
 TEST(MessageEqualityTest, UndeclaredFieldsTakePart) {
