@@ -14,11 +14,6 @@ void ReferenceCollection::CheckType(const Type& type) const {
     if (&type != mReferenceType) throw FrameworkException("Type is invalid.");
 }
 
-void ReferenceCollection::CountAcquire() noexcept {
-    mUsingReferenceCount.fetch_add(1, std::memory_order_relaxed);
-    mAcquireReferenceCount.fetch_add(1, std::memory_order_relaxed);
-}
-
 IReference* ReferenceCollection::TakeFree() {
     std::unique_ptr<IReference> record;
     {
@@ -26,13 +21,20 @@ IReference* ReferenceCollection::TakeFree() {
         if (mReferences.empty()) return nullptr;
         record = std::move(mReferences.front());
         mReferences.pop_front();
+        Bump(mUsingReferenceCount, 1);
+        Bump(mAcquireReferenceCount, 1);
     }
     ReferenceAccess::Transition(*record, ReferenceState::Free, ReferenceState::InUse);
     return record.release();
 }
 
 IReference* ReferenceCollection::HandOut(std::unique_ptr<IReference> record) {
-    mAddReferenceCount.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mMutex);
+        Bump(mAddReferenceCount, 1);
+        Bump(mUsingReferenceCount, 1);
+        Bump(mAcquireReferenceCount, 1);
+    }
     ReferenceAccess::SetOwner(*record, this);
     ReferenceAccess::Transition(*record, ReferenceState::Detached, ReferenceState::InUse);
     return record.release();
@@ -49,7 +51,6 @@ std::unique_ptr<IReference> ReferenceCollection::Create() const {
 IReference* ReferenceCollection::Acquire() {
     IReference* record = TakeFree();
     if (record == nullptr) record = HandOut(Create());
-    CountAcquire();
     return record;
 }
 
@@ -68,12 +69,10 @@ void ReferenceCollection::Release(IReference& reference, bool strict) {
     // never handed out again.
     std::unique_ptr<IReference> record(&reference);
     record->Clear();
-    {
-        std::lock_guard lock(mMutex);
-        mReferences.push_back(std::move(record));
-    }
-    mReleaseReferenceCount.fetch_add(1, std::memory_order_relaxed);
-    mUsingReferenceCount.fetch_sub(1, std::memory_order_relaxed);
+    std::lock_guard lock(mMutex);
+    mReferences.push_back(std::move(record));
+    Bump(mReleaseReferenceCount, 1);
+    Bump(mUsingReferenceCount, -1);
 }
 
 void ReferenceCollection::Add(int count) {
@@ -90,7 +89,7 @@ void ReferenceCollection::Remove(int count) {
             dropped.push_back(std::move(mReferences.front()));
             mReferences.pop_front();
         }
-        mRemoveReferenceCount.fetch_add(static_cast<std::int32_t>(n), std::memory_order_relaxed);
+        Bump(mRemoveReferenceCount, static_cast<std::int32_t>(n));
     }
 }
 
@@ -99,11 +98,12 @@ void ReferenceCollection::RemoveAll() {
     {
         std::lock_guard lock(mMutex);
         dropped.swap(mReferences);
-        mRemoveReferenceCount.fetch_add(static_cast<std::int32_t>(dropped.size()), std::memory_order_relaxed);
+        Bump(mRemoveReferenceCount, static_cast<std::int32_t>(dropped.size()));
     }
 }
 
 void ReferenceCollection::ResetCounters() noexcept {
+    std::lock_guard lock(mMutex);
     mUsingReferenceCount.store(0, std::memory_order_relaxed);
     mAcquireReferenceCount.store(0, std::memory_order_relaxed);
     mReleaseReferenceCount.store(0, std::memory_order_relaxed);

@@ -35,7 +35,6 @@ public:
         CheckType(TypeOf<T>());
         IReference* record = TakeFree();
         if (record == nullptr) record = HandOut(std::make_unique<T>());
-        CountAcquire();
         return static_cast<T*>(record);
     }
     IReference* Acquire();
@@ -57,7 +56,11 @@ private:
     friend class ReferencePool;
 
     void CheckType(const Type& type) const;
-    void CountAcquire() noexcept;
+    // Counters change only under the lock, so a plain store suffices and
+    // readers still see whole values.
+    static void Bump(std::atomic<std::int32_t>& counter, std::int32_t delta) noexcept {
+        counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
     IReference* TakeFree();
     IReference* HandOut(std::unique_ptr<IReference> record);
     std::unique_ptr<IReference> Create() const;
@@ -85,7 +88,7 @@ void ReferenceCollection::AddCreated(int count, F&& create) {
         ReferenceAccess::SetOwner(*record, this);
         std::lock_guard lock(mMutex);
         mReferences.push_back(std::move(record));
-        mAddReferenceCount.fetch_add(1, std::memory_order_relaxed);
+        Bump(mAddReferenceCount, 1);
     }
 }
 

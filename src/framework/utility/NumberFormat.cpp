@@ -124,44 +124,11 @@ Decimal FromScientific(std::string_view text, bool negative) {
     return d;
 }
 
-// Parses to_chars output in fixed form ("123.4500").
-Decimal FromFixed(std::string_view text, bool negative) {
-    Decimal d;
-    d.negative = negative;
-    const std::size_t dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    d.digits.assign(whole);
-    d.scale = static_cast<int>(whole.size());
-    if (dot != std::string_view::npos) d.digits.append(text.substr(dot + 1));
-    d.Normalize();
-    return d;
-}
-
-template <class F>
-Decimal Shortest(F value) {
-    std::array<char, 64> buffer{};
-    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                             std::chars_format::scientific).ptr;
-    return FromScientific(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
-                          std::signbit(value));
-}
-
 Decimal Significant(double value, int digits, bool negative) {
     std::array<char, 64> buffer{};
     auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
                              std::chars_format::scientific, std::max(digits, 1) - 1).ptr;
     return FromScientific(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())), negative);
-}
-
-// Correctly rounded to `decimals` places (ties of the exact binary value go
-// to even, as the standard conversions do).
-Decimal Fixed(double value, int decimals) {
-    const int exact = std::min(decimals, kMaxExactDecimals);
-    std::vector<char> buffer(static_cast<std::size_t>(exact) + 330);
-    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                             std::chars_format::fixed, exact).ptr;
-    return FromFixed(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
-                     std::signbit(value));
 }
 
 void AppendGrouped(std::string& out, std::string_view digits) {
@@ -172,50 +139,65 @@ void AppendGrouped(std::string& out, std::string_view digits) {
     }
 }
 
-// "F" and "N": the number is already rounded to `decimals` places.
-void AppendFixed(std::string& out, const Decimal& d, int decimals, bool grouped) {
-    if (d.negative) out.push_back('-');
-    std::string whole = d.IntegerDigits();
-    if (whole.empty()) whole = "0";
-    if (grouped) AppendGrouped(out, whole);
-    else out += whole;
-    if (decimals <= 0) return;
-    out.push_back('.');
-    const int available = std::min(decimals, kMaxExactDecimals);
-    for (int j = 0; j < available; ++j) out.push_back(d.DigitAt(d.scale + j));
-    out.append(static_cast<std::size_t>(decimals - available), '0');
-}
-
 // The general form: plain unless the exponent is past `maxDigits` or below
-// -5, then "d.dddE+XX".
-void AppendGeneral(std::string& out, const Decimal& d, int maxDigits) {
-    if (d.negative) out.push_back('-');
-    if (d.IsZero()) {
+// -5, then "d.dddE+XX". `digits` carry no leading or trailing zeros; value =
+// 0.digits * 10^scale.
+void AppendGeneral(std::string& out, std::string_view digits, int scale, bool negative, int maxDigits) {
+    if (negative) out.push_back('-');
+    if (digits.empty()) {
         out.push_back('0');
         return;
     }
-    int point = d.scale;
+    int point = scale;
     const bool scientific = point > maxDigits || point < -3;
     if (scientific) point = 1;
-    const int count = static_cast<int>(d.digits.size());
+    const int count = static_cast<int>(digits.size());
     if (point > 0) {
-        for (int i = 0; i < point; ++i) out.push_back(d.DigitAt(i));
+        out.append(digits.substr(0, static_cast<std::size_t>(std::min(point, count))));
+        if (point > count) out.append(static_cast<std::size_t>(point - count), '0');
     } else {
         out.push_back('0');
     }
     if (count > point) {
         out.push_back('.');
-        for (int i = point; i < 0; ++i) out.push_back('0');
-        for (int i = std::max(point, 0); i < count; ++i) out.push_back(d.digits[static_cast<std::size_t>(i)]);
+        if (point < 0) out.append(static_cast<std::size_t>(-point), '0');
+        out.append(digits.substr(static_cast<std::size_t>(std::max(point, 0))));
     }
     if (!scientific) return;
-    const int exponent = d.scale - 1;
+    const int exponent = scale - 1;
     out.push_back('E');
     out.push_back(exponent < 0 ? '-' : '+');
     std::array<char, 8> buffer{};
     auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(exponent)).ptr;
     if (end - buffer.data() < 2) out.push_back('0');
     out.append(buffer.data(), end);
+}
+
+void AppendGeneral(std::string& out, const Decimal& d, int maxDigits) {
+    AppendGeneral(out, d.digits, d.scale, d.negative, maxDigits);
+}
+
+// The shortest round-trip digits straight from the conversion, without the
+// general Decimal (the hot path of plain "{0}").
+template <class F>
+void AppendShortest(std::string& out, F value, int generalDigits) {
+    std::array<char, 48> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                             std::chars_format::scientific).ptr;
+    std::array<char, 24> digits{};
+    std::size_t count = 0;
+    const char* p = buffer.data();
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p != '.') digits[count++] = *p;
+    }
+    int exponent = 0;
+    const char* exp = p + 1;
+    if (exp != end && *exp == '+') ++exp;
+    std::from_chars(exp, end, exponent);
+    while (count > 0 && digits[count - 1] == '0') --count;
+    const std::string_view view(digits.data(), count);
+    const int scale = count == 0 ? 0 : exponent + 1;
+    AppendGeneral(out, view, scale, std::signbit(value), std::max(static_cast<int>(count), generalDigits));
 }
 
 // ---- custom patterns ----
@@ -374,12 +356,6 @@ void AppendCustom(std::string& out, Decimal value, std::string_view pattern) {
     if (!render(chosen, value)) render(2, value);
 }
 
-Decimal Exact(std::int64_t value) {
-    const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return FromUnsigned(magnitude, negative);
-}
-
 void AppendHex(std::string& out, std::uint64_t value, char letter, int precision) {
     std::array<char, 24> buffer{};
     auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16).ptr;
@@ -390,35 +366,37 @@ void AppendHex(std::string& out, std::uint64_t value, char letter, int precision
     }
 }
 
-void AppendInteger(std::string& out, const Decimal& d, std::uint64_t hexBits, std::string_view specifier) {
+void AppendInteger(std::string& out, bool negative, std::uint64_t magnitude, std::uint64_t hexBits,
+                   std::string_view specifier) {
     Standard standard;
     if (!ParseStandard(specifier, standard)) {
-        AppendCustom(out, d, specifier);
+        AppendCustom(out, FromUnsigned(magnitude, negative), specifier);
         return;
     }
+    std::array<char, 24> buffer{};
+    auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude).ptr;
+    const std::string_view digits(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     switch (standard.letter) {
     case 0:
     case 'G':
     case 'g':
-        if (standard.precision > 0 && standard.precision < static_cast<int>(d.digits.size())) {
-            Decimal rounded = d;
+        if (standard.precision > 0 && standard.precision < static_cast<int>(digits.size())) {
+            Decimal rounded = FromUnsigned(magnitude, negative);
             rounded.RoundTo(standard.precision);
             AppendGeneral(out, rounded, standard.precision);
             return;
         }
-        if (d.negative) out.push_back('-');
-        out += d.IsZero() ? std::string("0") : d.IntegerDigits();
+        if (negative) out.push_back('-');
+        out += digits;
         return;
     case 'D':
-    case 'd': {
-        if (d.negative) out.push_back('-');
-        const std::string digits = d.IsZero() ? std::string("0") : d.IntegerDigits();
+    case 'd':
+        if (negative) out.push_back('-');
         if (standard.precision > static_cast<int>(digits.size())) {
             out.append(static_cast<std::size_t>(standard.precision) - digits.size(), '0');
         }
         out += digits;
         return;
-    }
     case 'X':
     case 'x':
         AppendHex(out, hexBits, standard.letter, standard.precision);
@@ -426,13 +404,48 @@ void AppendInteger(std::string& out, const Decimal& d, std::uint64_t hexBits, st
     case 'F':
     case 'f':
     case 'N':
-    case 'n':
-        AppendFixed(out, d, standard.precision < 0 ? kDefaultDecimals : standard.precision,
-                    standard.letter == 'N' || standard.letter == 'n');
+    case 'n': {
+        if (negative) out.push_back('-');
+        if (standard.letter == 'N' || standard.letter == 'n') AppendGrouped(out, digits);
+        else out += digits;
+        const int decimals = standard.precision < 0 ? kDefaultDecimals : standard.precision;
+        if (decimals > 0) {
+            out.push_back('.');
+            out.append(static_cast<std::size_t>(decimals), '0');
+        }
         return;
+    }
     default:
         throw FormatException(kBadSpecifier);
     }
+}
+
+// "F" and "N" on floating point: correctly rounded to `decimals` places.
+void AppendFixedFloating(std::string& out, double value, int decimals, bool grouped) {
+    const int exact = std::min(decimals, kMaxExactDecimals);
+    std::array<char, 400> small;
+    std::vector<char> large;
+    char* first = small.data();
+    char* last = small.data() + small.size();
+    if (exact > 64) {
+        large.resize(static_cast<std::size_t>(exact) + 330);
+        first = large.data();
+        last = large.data() + large.size();
+    }
+    char* end = std::to_chars(first, last, value, std::chars_format::fixed, exact).ptr;
+    std::string_view text(first, static_cast<std::size_t>(end - first));
+    if (grouped) {
+        if (!text.empty() && text.front() == '-') {
+            out.push_back('-');
+            text.remove_prefix(1);
+        }
+        const std::size_t dot = text.find('.');
+        AppendGrouped(out, text.substr(0, dot));
+        if (dot != std::string_view::npos) out.append(text.substr(dot));
+    } else {
+        out.append(text);
+    }
+    if (decimals > exact) out.append(static_cast<std::size_t>(decimals - exact), '0');
 }
 
 bool AppendNonFinite(std::string& out, double value) {
@@ -476,9 +489,9 @@ void AppendFloating(std::string& out, F value, std::string_view specifier, int g
     case 'f':
     case 'N':
     case 'n': {
-        const int decimals = standard.precision < 0 ? kDefaultDecimals : standard.precision;
-        AppendFixed(out, Fixed(static_cast<double>(value), decimals), decimals,
-                    standard.letter == 'N' || standard.letter == 'n');
+        AppendFixedFloating(out, static_cast<double>(value),
+                            standard.precision < 0 ? kDefaultDecimals : standard.precision,
+                            standard.letter == 'N' || standard.letter == 'n');
         return;
     }
     case 'G':
@@ -489,11 +502,9 @@ void AppendFloating(std::string& out, F value, std::string_view specifier, int g
             return;
         }
         [[fallthrough]];
-    default: {
-        const Decimal d = Shortest(value);
-        AppendGeneral(out, d, std::max(static_cast<int>(d.digits.size()), generalDigits));
+    default:
+        AppendShortest(out, value, generalDigits);
         return;
-    }
     }
 }
 
@@ -501,11 +512,13 @@ void AppendFloating(std::string& out, F value, std::string_view specifier, int g
 
 void NumberFormat::AppendSigned(std::string& out, std::int64_t value, int bits, std::string_view specifier) {
     const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-    AppendInteger(out, Exact(value), static_cast<std::uint64_t>(value) & mask, specifier);
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    AppendInteger(out, negative, magnitude, static_cast<std::uint64_t>(value) & mask, specifier);
 }
 
 void NumberFormat::AppendUnsigned(std::string& out, std::uint64_t value, std::string_view specifier) {
-    AppendInteger(out, FromUnsigned(value, false), value, specifier);
+    AppendInteger(out, false, value, value, specifier);
 }
 
 void NumberFormat::AppendDouble(std::string& out, double value, std::string_view specifier) {

@@ -4,7 +4,6 @@
 #include "framework/base/Exceptions.h"
 #include "framework/base/Utf.h"
 
-#include <charconv>
 #include <deque>
 
 namespace Framework::Utility {
@@ -20,9 +19,10 @@ constexpr int kMaxWidth = 1'000'000;
 
 int ParseNumber(std::string_view format, std::size_t& pos, int limit) {
     int value = 0;
-    auto [end, error] = std::from_chars(format.data() + pos, format.data() + format.size(), value);
-    if (error != std::errc() || value >= limit) throw FormatException(kBadFormat);
-    pos = static_cast<std::size_t>(end - format.data());
+    while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
+        value = value * 10 + (format[pos++] - '0');
+        if (value >= limit) throw FormatException(kBadFormat);
+    }
     return value;
 }
 
@@ -66,8 +66,9 @@ void Text::AppendFormat(std::string& out, std::string_view format, std::span<con
     std::size_t pos = 0;
     const std::size_t size = format.size();
     while (pos < size) {
-        std::size_t brace = format.find_first_of("{}", pos);
-        if (brace == std::string_view::npos) {
+        std::size_t brace = pos;
+        while (brace < size && format[brace] != '{' && format[brace] != '}') ++brace;
+        if (brace == size) {
             out.append(format.substr(pos));
             return;
         }
