@@ -7,6 +7,7 @@
 #include "framework/IUpdateModule.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
+#include "framework/utility/JsonParamsPair.h"
 
 #include <mutex>
 
@@ -29,6 +30,7 @@ void RegisterFrameworkTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterKernel();
+        Utility::JsonParamsPair::RegisterTypes();
         // Managers of the framework library follow, one line each.
     });
 }
