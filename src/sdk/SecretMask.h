@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace EngineSdkConverter::SDK {
+
+// Hides secrets in texts bound for a log. A text that is a JSON document has
+// the values of its secret members (tokens, passwords, secrets, verification
+// codes, at any depth) replaced by "***"; any other text, and a document
+// without such members, is returned unchanged.
+class SecretMask {
+public:
+    static constexpr std::string_view kMask = "***";
+
+    static std::string Mask(std::string_view text);
+    // Whether a JSON member of this name holds a secret.
+    static bool IsSecretName(std::string_view name);
+};
+
+}  // namespace EngineSdkConverter::SDK
