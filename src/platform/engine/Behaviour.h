@@ -1,8 +1,13 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/RoutineHandle.h"
+
+#include "framework/base/Routine.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace Engine {
 
@@ -19,11 +24,24 @@ namespace Engine {
 // - OnDestroy at the end of the frame in which it was destroyed, when it had
 //   woken.
 // An exception from a callback is reported to the console; the frame goes on.
+//
+// Routines run for a component from their first step, taken inside
+// StartRoutine, until they finish, fail (reported to the console), are
+// stopped, or the component's object is deactivated or destroyed; disabling
+// only the component does not stop them. Waiting routines resume after the
+// frame's updates (next frame) or after its late updates (end of frame).
 class Behaviour : public Component {
 public:
     bool Enabled() const noexcept { return mEnabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const noexcept;
+
+    // Refused, with an error on the console and an empty handle, while the
+    // object is not active in the hierarchy.
+    RoutineHandle StartRoutine(std::unique_ptr<Framework::IRoutine> routine);
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
 
 protected:
     Behaviour() = default;

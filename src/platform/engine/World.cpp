@@ -130,6 +130,7 @@ void World::RefreshActivation(SceneObject& object) {
             EnableIfDue(*behaviour);
         }
     } else {
+        mRoutines.StopOnObject(object);
         for (Behaviour* behaviour : BehavioursOf(object)) {
             if (object.mActiveInHierarchy) break;
             DisableIfDue(*behaviour);
@@ -251,6 +252,7 @@ void World::DestroyNow(SceneObject& object) {
         o->mDying = true;
         o->mDestroyRequested = true;
         for (Behaviour* behaviour : BehavioursOf(*o)) {
+            mRoutines.StopOwnedBy(*behaviour);
             if (behaviour->mAwoken) Call(*behaviour, &Behaviour::OnDestroy);
         }
     }
@@ -272,6 +274,7 @@ void World::DestroyComponentNow(Component& component) {
     SceneObject& owner = component.GetSceneObject();
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
         DisableIfDue(*behaviour);
+        mRoutines.StopOwnedBy(*behaviour);
         if (behaviour->mAwoken) Call(*behaviour, &Behaviour::OnDestroy);
     }
     Unregister(component);
@@ -465,8 +468,10 @@ void World::RunFrame() {
         ForEachEligible(&Behaviour::FixedUpdate);
     }
     ForEachEligible(&Behaviour::Update);
+    mRoutines.Resume(RoutineWait::NextFrame);
     ForEachEligible(&Behaviour::LateUpdate);
     ForEachEligible(&Behaviour::OnEndOfFrame);
+    mRoutines.Resume(RoutineWait::EndOfFrame);
     RunDestroys();
     Compact();
 }
@@ -489,6 +494,7 @@ void World::Reset() {
         while (object->mTransform->mParent) object = &object->mTransform->mParent->GetSceneObject();
         Discard(*object);
     }
+    mRoutines.Clear();
     mBehaviours.clear();
     mNeedsCompaction = false;
     mPendingStart.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/RoutineRunner.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
@@ -86,6 +87,7 @@ public:
         float fixedAccumulator = 0;
     };
     TimeState& Time() { return mTime; }
+    RoutineRunner& Routines() { return mRoutines; }
 
 private:
     World();
@@ -117,6 +119,7 @@ private:
     SceneData* mActiveScene = nullptr;
     std::int32_t mNextSceneHandle = 1;
     TimeState mTime;
+    RoutineRunner mRoutines;
     std::thread::id mMainThread;
     bool mInFrame = false;
 
