@@ -1,5 +1,6 @@
 #include "platform/engine/Field.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -39,6 +40,41 @@ void to_json(nlohmann::json& json, const Color& c) { json = {c.r, c.g, c.b, c.a}
 void from_json(const nlohmann::json& json, Color& c) {
     const auto f = ReadFloats<4>(json, "[r, g, b, a]");
     c = {f[0], f[1], f[2], f[3]};
+}
+
+namespace {
+
+void CollectFields(const Framework::Type& type, std::vector<const Framework::Type*>& visited,
+                   std::vector<const Framework::FieldInfo*>& out) {
+    if (std::find(visited.begin(), visited.end(), &type) != visited.end()) return;
+    visited.push_back(&type);
+    for (const Framework::Type* base : type.Bases()) CollectFields(*base, visited, out);
+    for (const auto& field : type.Fields()) out.push_back(&field);
+}
+
+}  // namespace
+
+std::vector<const Framework::FieldInfo*> AuthoredFields(const Framework::Type& type) {
+    std::vector<const Framework::Type*> visited;
+    std::vector<const Framework::FieldInfo*> fields;
+    CollectFields(type, visited, fields);
+    return fields;
+}
+
+const Framework::FieldInfo* FindAuthoredField(const Framework::Type& type, std::string_view name) {
+    if (const auto* own = type.FindField(name)) return own;
+    for (const Framework::Type* base : type.Bases()) {
+        if (const auto* inherited = FindAuthoredField(*base, name)) return inherited;
+    }
+    return nullptr;
+}
+
+std::int64_t ReferenceId(const nlohmann::json& reference) {
+    if (reference.is_object() && reference.size() == 1) {
+        auto it = reference.find("ref");
+        if (it != reference.end() && it->is_number_integer()) return it->get<std::int64_t>();
+    }
+    throw Framework::FormatException("expected a reference {\"ref\": id}");
 }
 
 namespace detail {

@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -26,6 +28,13 @@ void to_json(nlohmann::json& json, const Quaternion& value);
 void from_json(const nlohmann::json& json, Quaternion& value);
 void to_json(nlohmann::json& json, const Color& value);
 void from_json(const nlohmann::json& json, Color& value);
+
+// The authored fields of a type and its registered bases, bases first.
+std::vector<const Framework::FieldInfo*> AuthoredFields(const Framework::Type& type);
+const Framework::FieldInfo* FindAuthoredField(const Framework::Type& type, std::string_view name);
+// The id of a reference {"ref": id}; raises Framework::FormatException for
+// anything else.
+std::int64_t ReferenceId(const nlohmann::json& reference);
 
 namespace detail {
 

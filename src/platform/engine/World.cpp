@@ -5,9 +5,13 @@
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
 
+#include "platform/engine/Field.h"
+
+#include <boost/core/demangle.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Engine {
 
@@ -227,6 +231,132 @@ void World::MakeLive(SceneObject& root, SceneData& scene) {
     scene.roots.push_back(&root);
     SetSceneRecursive(root, &scene);
     RefreshActivation(root);
+}
+
+// ---- copies ----------------------------------------------------------------
+
+SceneObject& World::CopyObject(const SceneObject& original, SceneObject* stagedParent,
+                               std::unordered_map<std::int32_t, EngineObject*>& copies,
+                               std::vector<std::pair<const Component*, Component*>>& components) {
+    SceneObject& copy = NewObject(original.Name(), false, nullptr);
+    copy.mActiveSelf = original.mActiveSelf;
+    Transform& transform = *copy.mTransform;
+    const Transform& source = *original.mTransform;
+    transform.mLocalPosition = source.mLocalPosition;
+    transform.mLocalRotation = source.mLocalRotation;
+    transform.mLocalScale = source.mLocalScale;
+    if (stagedParent) {
+        transform.mParent = stagedParent->mTransform;
+        stagedParent->mTransform->mChildren.push_back(&transform);
+    }
+    copies.emplace(original.InstanceId(), &copy);
+    copies.emplace(source.InstanceId(), &transform);
+    for (const auto& component : original.mComponents) {
+        if (component.get() == original.mTransform) continue;
+        const Framework::Type* type = component->GetType();
+        auto made = type ? Framework::CreateInstanceAs<Component>(*type) : nullptr;
+        if (!made) {
+            throw Framework::InvalidOperationException(
+                fmt::format("A component of type {} cannot be copied: its type is not registered with a factory.",
+                            boost::core::demangle(typeid(*component).name())));
+        }
+        auto* sourceBehaviour = dynamic_cast<const Behaviour*>(component.get());
+        if (auto* behaviour = dynamic_cast<Behaviour*>(made.get()); behaviour && sourceBehaviour) {
+            behaviour->mEnabled = sourceBehaviour->mEnabled;
+        }
+        Component& added = *made;
+        AttachComponent(copy, std::move(made));
+        copies.emplace(component->InstanceId(), &added);
+        components.emplace_back(component.get(), &added);
+    }
+    for (const Transform* child : source.mChildren) CopyObject(child->GetSceneObject(), &copy, copies, components);
+    return copy;
+}
+
+SceneObject& World::CopyHierarchy(const SceneObject& original) {
+    std::unordered_map<std::int32_t, EngineObject*> copies;
+    std::vector<std::pair<const Component*, Component*>> components;
+    SceneObject* root = nullptr;
+    try {
+        root = &CopyObject(original, nullptr, copies, components);
+        // Inside the copied hierarchy to the copies, outside it as before.
+        const Framework::ReferenceResolver resolve = [&](const nlohmann::json& reference) -> Framework::Object* {
+            const std::int64_t id = ReferenceId(reference);
+            if (id <= 0 || id > std::numeric_limits<std::int32_t>::max()) return nullptr;
+            auto it = copies.find(static_cast<std::int32_t>(id));
+            return it != copies.end() ? it->second : FindLive(static_cast<std::int32_t>(id));
+        };
+        for (const auto& [source, copy] : components) {
+            for (const Framework::FieldInfo* field : AuthoredFields(*source->GetType())) {
+                if (field->Get && field->Set) field->Set(*copy, field->Get(*source), resolve);
+            }
+        }
+    } catch (...) {
+        if (root) Discard(*root);
+        throw;
+    }
+    return *root;
+}
+
+void World::Link(SceneObject& staged, Transform* parent) {
+    SceneData* scene = mActiveScene;
+    if (parent) {
+        scene = parent->GetSceneObject().mScene;
+        if (!scene) throw Framework::InvalidOperationException("A copy cannot be placed under a template.");
+        parent->mChildren.push_back(staged.mTransform);
+        staged.mTransform->mParent = parent;
+    } else {
+        scene->roots.push_back(&staged);
+    }
+    SetSceneRecursive(staged, scene);
+}
+
+std::shared_ptr<InstantiateOperation> World::StartInstantiation(const SceneObject& original, int count,
+                                                                Transform* parent) {
+    if (parent && !parent->GetSceneObject().mScene) {
+        throw Framework::InvalidOperationException("A copy cannot be placed under a template.");
+    }
+    auto operation = std::make_shared<InstantiateOperation>(InstantiateOperation::Key{}, original, count, parent);
+    mInstantiations.push_back(operation);
+    return operation;
+}
+
+void World::StepInstantiations() {
+    // Operations started by the callbacks below begin in the next frame.
+    const auto operations = mInstantiations;
+    for (const auto& operation : operations) {
+        InstantiateOperation& op = *operation;
+        if (op.IsDone()) continue;
+        const SceneObject* original = op.mOriginal.Get();
+        Transform* parent = op.mParent.Get();
+        std::string failure;
+        if (!original) failure = "The original was destroyed.";
+        else if (op.mHasParent && !parent) failure = "The parent was destroyed.";
+        else if (static_cast<int>(op.mStaged.size()) < op.mCount) {
+            try {
+                op.mStaged.push_back(&CopyHierarchy(*original));
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        if (!failure.empty()) {
+            for (SceneObject* staged : std::exchange(op.mStaged, {})) Discard(*staged);
+            op.Complete(std::move(failure));
+            continue;
+        }
+        if (static_cast<int>(op.mStaged.size()) < op.mCount) {
+            op.SetProgress(static_cast<float>(op.mStaged.size()) / static_cast<float>(op.mCount));
+            continue;
+        }
+        const std::vector<SceneObject*> staged = std::exchange(op.mStaged, {});
+        for (SceneObject* copy : staged) Link(*copy, parent);
+        for (SceneObject* copy : staged) {
+            op.mResult.emplace_back(copy);
+            RefreshActivation(*copy);
+        }
+        op.Complete();
+    }
+    std::erase_if(mInstantiations, [](const auto& op) { return op->IsDone(); });
 }
 
 // ---- destruction -----------------------------------------------------------
@@ -468,6 +598,7 @@ void World::RunFrame() {
         ForEachEligible(&Behaviour::FixedUpdate);
     }
     ForEachEligible(&Behaviour::Update);
+    StepInstantiations();
     mRoutines.Resume(RoutineWait::NextFrame);
     ForEachEligible(&Behaviour::LateUpdate);
     ForEachEligible(&Behaviour::OnEndOfFrame);
@@ -479,6 +610,8 @@ void World::RunFrame() {
 void World::Reset() {
     if (mInFrame) throw Framework::InvalidOperationException("Reset cannot run inside a frame.");
     mMainThread = std::this_thread::get_id();
+    // Operations held by callers must not reach the copies freed below.
+    for (const auto& operation : mInstantiations) operation->mStaged.clear();
     std::vector<SceneData*> scenes;
     for (const auto& scene : mScenes) scenes.push_back(scene.get());
     if (mKeepScene) scenes.push_back(mKeepScene.get());
@@ -495,6 +628,7 @@ void World::Reset() {
         Discard(*object);
     }
     mRoutines.Clear();
+    mInstantiations.clear();
     mBehaviours.clear();
     mNeedsCompaction = false;
     mPendingStart.clear();

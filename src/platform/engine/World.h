@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/InstantiateOperation.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -46,6 +47,13 @@ public:
     // Puts a built root into `scene` and wakes what is active.
     void MakeLive(SceneObject& root, SceneData& scene);
     void RefreshActivation(SceneObject& root);
+
+    // Copies: a staged copy of a hierarchy (not live), linked under a parent
+    // or into the active scene; RefreshActivation then makes it go live.
+    SceneObject& CopyHierarchy(const SceneObject& original);
+    void Link(SceneObject& staged, Transform* parent);
+    std::shared_ptr<InstantiateOperation> StartInstantiation(const SceneObject& original, int count,
+                                                             Transform* parent);
 
     // Destruction.
     void RequestDestroy(EngineObject& object);
@@ -107,6 +115,10 @@ private:
     void SetSceneRecursive(SceneObject& object, SceneData* scene);
     SceneData& NewScene(std::string name, bool keep);
     void Compact();
+    void StepInstantiations();
+    SceneObject& CopyObject(const SceneObject& original, SceneObject* stagedParent,
+                            std::unordered_map<std::int32_t, EngineObject*>& copies,
+                            std::vector<std::pair<const Component*, Component*>>& components);
 
     std::unordered_map<std::int32_t, EngineObject*> mLive;
     std::unordered_map<std::int32_t, std::unique_ptr<SceneObject>> mObjects;
@@ -120,6 +132,7 @@ private:
     std::int32_t mNextSceneHandle = 1;
     TimeState mTime;
     RoutineRunner mRoutines;
+    std::vector<std::shared_ptr<InstantiateOperation>> mInstantiations;
     std::thread::id mMainThread;
     bool mInFrame = false;
 

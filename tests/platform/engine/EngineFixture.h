@@ -57,6 +57,11 @@ protected:
 
     void SetUp() override {
         Engine::RegisterEngineTypes();
+        static const bool registered = [] {
+            Framework::RegisterType<Probe, Engine::Behaviour>("EngineTest.Probe");
+            return true;
+        }();
+        (void)registered;
         Engine::Console::SetEcho(false);
         Engine::Reset();
         // Fixed updates only where a test asks for them.
