@@ -630,6 +630,9 @@ void JniJavaBridge::SetMessageReceiver(MessageReceiver receiver) {
 }
 
 ThreadAttachment JniJavaBridge::AttachCurrentThread() {
+    if (!mState->alive.load(std::memory_order_acquire)) {
+        throw Framework::InvalidOperationException("The Java VM of this bridge is gone.");
+    }
     JNIEnv* env = nullptr;
     JavaVM* vm = mState->vm;
     const jint status = vm->GetEnv(reinterpret_cast<void**>(&env), kJniVersion);
