@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -169,6 +170,7 @@ public:
     void Clear() {
         std::lock_guard lock(mMutex);
         mEntries.reset();
+        mHasHandlers.store(false, std::memory_order_release);
     }
 
     std::size_t Count() const {
@@ -176,6 +178,9 @@ public:
         return snapshot ? snapshot->size() : 0;
     }
     bool Empty() const { return Count() == 0; }
+    // Lock-free, for raisers on a hot path that skip building arguments when
+    // nobody listens.
+    bool HasHandlers() const noexcept { return mHasHandlers.load(std::memory_order_acquire); }
 
     // Exceptions from a handler stop the raise and reach the caller.
     void Invoke(Args... args) const {
@@ -223,6 +228,7 @@ private:
         auto next = mEntries ? std::make_shared<Entries>(*mEntries) : std::make_shared<Entries>();
         change(*next);
         mEntries = next->empty() ? nullptr : std::move(next);
+        mHasHandlers.store(mEntries != nullptr, std::memory_order_release);
     }
 
     template <class P>
@@ -234,6 +240,7 @@ private:
             auto next = std::make_shared<Entries>(*mEntries);
             next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
             mEntries = next->empty() ? nullptr : std::move(next);
+            mHasHandlers.store(mEntries != nullptr, std::memory_order_release);
             return true;
         }
         return false;
@@ -241,6 +248,7 @@ private:
 
     mutable std::mutex mMutex;
     std::shared_ptr<const Entries> mEntries;
+    std::atomic<bool> mHasHandlers{false};
     Token mNextToken = 0;
 };
 

@@ -232,7 +232,7 @@ List<V> KeyedPriorityQueue<K, V, P>::Values() const {
 
 template <class K, class V, class P>
 void KeyedPriorityQueue<K, V, P>::RaiseHeadChangedEvent(const V& oldHead, const V& newHead) {
-    if (oldHead == newHead || FirstElementChanged.Empty()) return;
+    if (oldHead == newHead || !FirstElementChanged.HasHandlers()) return;
     FirstElementChanged.Invoke(this, HeadChangedEventArgs(oldHead, newHead));
 }
 

@@ -65,8 +65,13 @@ TEST_F(DelegateTest, CapturedLambdaRemovedByToken) {
     EXPECT_FALSE(event.Remove(t1));
     event.Invoke(1);
     EXPECT_EQ(sum, 21);
+    EXPECT_TRUE(event.HasHandlers());
     EXPECT_TRUE(event.Remove(t2));
     EXPECT_TRUE(event.Empty());
+    EXPECT_FALSE(event.HasHandlers());
+    event.Add([](int) {});
+    event.Clear();
+    EXPECT_FALSE(event.HasHandlers());
 }
 
 TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
@@ -126,6 +131,7 @@ TEST(EventThreads, ConcurrentSubscribeAndRaise) {
     stop = true;
     for (auto& t : raisers) t.join();
     EXPECT_TRUE(event.Empty());
+    EXPECT_FALSE(event.HasHandlers());
 }
 
 }  // namespace
