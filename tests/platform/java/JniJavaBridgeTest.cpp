@@ -89,6 +89,11 @@ TEST_F(JniJavaBridgeJvm, StaticCallsPassTextsAndNullsAsJavaSeesThem) {
         Sdk().CallStatic(c.method, c.args);
         EXPECT_THAT(TakeSdkCalls(), ElementsAre(c.expected));
     }
+
+    const std::array<JavaValue, 3> report = {"System.InvalidOperationException", "bad state", "at Game.Tick()"};
+    Bridge().FindClass("com.corvel.gamecenter.android.third.FirebaseExceptionHandler")->CallStatic("handleException", report);
+    EXPECT_THAT(TakeSdkCalls(), ElementsAre(SdkCall{"FirebaseExceptionHandler.handleException",
+                                                    "System.InvalidOperationException", "bad state", "at Game.Tick()"}));
 }
 
 TEST_F(JniJavaBridgeJvm, TextsKeepEveryCodePointBothWays) {
