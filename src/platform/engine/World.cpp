@@ -256,9 +256,10 @@ SceneObject& World::CopyObject(const SceneObject& original, SceneObject* stagedP
         const Framework::Type* type = component->GetType();
         auto made = type ? Framework::CreateInstanceAs<Component>(*type) : nullptr;
         if (!made) {
+            const Component& uncopyable = *component;
             throw Framework::InvalidOperationException(
                 fmt::format("A component of type {} cannot be copied: its type is not registered with a factory.",
-                            boost::core::demangle(typeid(*component).name())));
+                            boost::core::demangle(typeid(uncopyable).name())));
         }
         auto* sourceBehaviour = dynamic_cast<const Behaviour*>(component.get());
         if (auto* behaviour = dynamic_cast<Behaviour*>(made.get()); behaviour && sourceBehaviour) {
