@@ -2,6 +2,8 @@
 
 #include "WireFixture.h"
 
+#include "chat/schema/MessageExtra.h"
+
 #include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,12 @@ std::string ReadFrame(const std::filesystem::path& path) {
 std::string UndeclaredField(const Message& message, const std::string& path) {
     const auto* reflection = message.GetReflection();
     if (!reflection->GetUnknownFields(message).empty()) return path;
+    // The extras of a chat message ride as bytes; they must parse too.
+    if (const auto* common = dynamic_cast<const Pb::MessageInfoCommonPart*>(&message); common && common->has_extra()) {
+        Pb::MessageExtraInfo extra;
+        if (!DecodeExtra(common->extra(), extra)) return path + ".extra";
+        if (auto found = UndeclaredField(extra, path + ".extra"); !found.empty()) return found;
+    }
     std::vector<const FieldDescriptor*> fields;
     reflection->ListFields(message, &fields);
     for (const FieldDescriptor* field : fields) {
