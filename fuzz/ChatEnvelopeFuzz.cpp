@@ -1,4 +1,5 @@
 #include "chat/schema/MessageEquality.h"
+#include "chat/schema/MessageExtra.h"
 #include "chat/schema/MessageParser.h"
 #include "chat/schema/MessageText.h"
 #include "chat/schema/Protobuf.h"
@@ -46,6 +47,17 @@ void CheckRoundTrip(const google::protobuf::Message& message) {
     (void)Schema::ToText(message);
 }
 
+// The extras that a chat message carries as bytes read as a record or as
+// none, and a record read survives its own round trip.
+void CheckExtra(const Pb::MessageInfo& message) {
+    Pb::MessageExtraInfo extra;
+    if (!Schema::DecodeExtra(message.commonpart().extra(), extra)) {
+        if (!Schema::Equals(extra, Pb::MessageExtraInfo())) std::abort();
+        return;
+    }
+    CheckRoundTrip(extra);
+}
+
 }  // namespace
 
 // The library's complaints about ill-formed strings, the expected case
@@ -77,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckRoundTrip(*inner);
+    if (const auto* push = dynamic_cast<const Pb::NewMessagePush*>(inner.get())) CheckExtra(push->messageinfo());
+    if (const auto* history = dynamic_cast<const Pb::HistoryMsgRet*>(inner.get())) {
+        for (const auto& message : history->msglist()) CheckExtra(message);
+    }
 
     // Merging the bytes twice is parsing them into a merged copy.
     std::unique_ptr<google::protobuf::Message> twice(inner->New());
