@@ -561,6 +561,37 @@ TEST(ChatMessageProtoTest, RepeatedNumbersAreWrittenPackedAndReadInEitherForm) {
     }
 }
 
+TEST(ChatMessageProtoTest, LogTextOfMessagesMapsAndExtras) {
+    auto history = std::make_shared<Pb::HistoryMsgRet>();
+    history->mutable_result()->set_success(true);
+    auto* common = history->add_msglist()->mutable_commonpart();
+    common->set_type(Pb::System);
+    common->set_senderuserid(999999999999);
+    common->set_deletetype(0);
+    common->set_extra(Hex("50 00"));
+    (*history->mutable_sendusermap())[3].set_userid(3);
+    (*history->mutable_sendusermap())[3].mutable_serveruserinfo();
+
+    auto deletion = std::make_shared<Pb::DeleteMsgPush>();
+    (*deletion->mutable_deletemap())[5000] = 2;
+
+    auto forward = std::make_shared<Pb::ForwardMsgRet>();
+    (*forward->mutable_channelresult())["w1"] = true;
+
+    auto unknownType = std::make_shared<Pb::MessageInfoCommonPart>();
+    unknownType->set_type(static_cast<Pb::MessageType>(99));
+
+    const std::pair<std::shared_ptr<google::protobuf::Message>, const char*> rows[] = {
+        {history,
+         R"({"result":{"success":true},"msgList":[{"commonPart":{"type":"System","senderUserId":"999999999999",)"
+         R"("deleteType":0,"extra":"UAA="}}],"sendUserMap":{"3":{"userId":"3","serverUserInfo":{}}}})"},
+        {deletion, R"({"deleteMap":{"5000":2}})"},
+        {forward, R"({"channelResult":{"w1":true}})"},
+        {unknownType, R"({"type":99})"},
+    };
+    for (const auto& [message, text] : rows) EXPECT_EQ(ToText(*message), text);
+}
+
 TEST(ChatMessageProtoTest, TheExtraRoundTripsInsideTheCommonPart) {
     Pb::MessageExtraInfo extra;
     extra.add_atusers()->set_userid(42);

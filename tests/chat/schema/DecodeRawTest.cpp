@@ -83,6 +83,15 @@ TEST(DecodeRawTest, ProtocReadsOurFramesWithTheFieldNumbersAndWireTypesWeMeant) 
     extra.set_replyrootmessageid(0);
     extra.set_originsender(0);
 
+    Pb::NewMessagePush message;
+    message.mutable_messageinfo()->mutable_commonpart()->set_channeltype(-1);
+    message.mutable_messageinfo()->mutable_commonpart()->set_deletetype(0);
+    message.mutable_messageinfo()->mutable_commonpart()->set_extra(extra.SerializeAsString());
+    message.mutable_messageinfo()->mutable_serverpart()->set_messageid(5000);
+
+    Pb::DeleteMsgPush deletion;
+    (*deletion.mutable_deletemap())[5000] = 2;
+
     const Row rows[] = {
         {"keep-alive request", Frame(ping, 3),
          "1: \"WSPingReq\"\n"
@@ -98,6 +107,15 @@ TEST(DecodeRawTest, ProtocReadsOurFramesWithTheFieldNumbersAndWireTypesWeMeant) 
         {"a map entry and an optional false", Frame(history, -1),
          "1: \"DeleteHistoryPush\"\n"
          "2 {\n  2 {\n    1: 5\n    2: 9\n  }\n  3: 0\n}\n"
+         "3: 18446744073709551615\n"},
+        {"a chat message with its extra under field 100", Frame(message, -1),
+         "1: \"NewMessagePush\"\n"
+         "2 {\n  1 {\n    1 {\n      1: 18446744073709551615\n      10: 0\n      100 {\n        10: 0\n        13: 0\n"
+         "      }\n    }\n    2 {\n      1: 5000\n    }\n  }\n}\n"
+         "3: 18446744073709551615\n"},
+        {"a map entry under field 10", Frame(deletion, -1),
+         "1: \"DeleteMsgPush\"\n"
+         "2 {\n  10 {\n    1: 5000\n    2: 2\n  }\n}\n"
          "3: 18446744073709551615\n"},
         {"an empty inner message leaves the data out", Frame(Pb::WSPingRet(), 8),
          "1: \"WSPingRet\"\n"
