@@ -32,11 +32,11 @@ bench: build
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	@set -e; mkdir -p build/fuzz/corpus; \
+	@set -e; mkdir -p build/fuzz/corpus build/fuzz/artifacts; \
 	for f in $$(cat build/fuzz/fuzzers.txt); do \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; mkdir -p build/fuzz/corpus/$$f; \
 	  seeds=""; [ -d fuzz/corpus/$$f ] && seeds=fuzz/corpus/$$f; \
-	  build/fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 build/fuzz/corpus/$$f $$seeds; \
+	  build/fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus/$$f $$seeds; \
 	done
 
 clean:
