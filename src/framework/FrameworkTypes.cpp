@@ -1,12 +1,17 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/FrameSpan.h"
 #include "framework/FrameworkModule.h"
 #include "framework/IEndOfFrameUpdateModule.h"
 #include "framework/ILateUpdateModule.h"
 #include "framework/IUnloadUnusedModule.h"
 #include "framework/IUpdateModule.h"
+#include "framework/TimeSpan.h"
+#include "framework/TimerInfo.h"
+#include "framework/TimerManager.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
+#include "framework/event/EventManager.h"
 #include "framework/utility/JsonParamsPair.h"
 
 #include <mutex>
@@ -32,6 +37,15 @@ void RegisterFrameworkTypes() {
         RegisterKernel();
         Utility::JsonParamsPair::RegisterTypes();
         // Managers of the framework library follow, one line each.
+        RegisterType<ITimerManager>("Framework.ITimerManager");
+        RegisterType<TimerManager, FrameworkModule, ITimerManager, IUpdateModule, ILateUpdateModule,
+                     IEndOfFrameUpdateModule>("Framework.TimerManager");
+        RegisterType<TimerInfo, IReference>("Framework.TimerInfo");
+        RegisterType<TimeSpan, IReference>("Framework.TimeSpan");
+        RegisterType<FrameSpan, IReference>("Framework.FrameSpan");
+        RegisterType<Events::IEventManager>("Framework.Event.IEventManager");
+        RegisterType<Events::EventManager, FrameworkModule, Events::IEventManager, IUpdateModule>(
+            "Framework.Event.EventManager");
     });
 }
 
