@@ -30,7 +30,7 @@ public:
     virtual int CreateTimeout(TimerCallback callback, float delay) = 0;
     // One firing after `frame` ticks, in the update group.
     virtual int CreateFrameTimeout(TimerCallback callback, int frame) = 0;
-    // Releases the specification once the timer is made.
+    // The span goes back to the reference pool once the timer is made.
     virtual int CreateTimer(TimerCallback callback, TimeSpan* timeSpan) = 0;
     virtual int CreateTimer(TimerCallback callback, FrameSpan* frameSpan) = 0;
     virtual void RemoveTimer(int id) = 0;

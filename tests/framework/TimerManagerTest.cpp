@@ -132,7 +132,7 @@ TEST_F(TimerManagerTest, CreationChecks) {
          }) {
         EXPECT_EQ(MessageOf(create), "Create timer error.");
     }
-    // The specification clamps a negative delay, and goes back to the pool.
+    // The span clamps a negative delay, and goes back to the pool.
     std::vector<int> fired;
     TimeSpan* span = TimeSpan::Create(1, 0, -50, TimerGroup::Update);
     EXPECT_EQ(span->Delay(), 0);
