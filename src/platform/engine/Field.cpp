@@ -81,6 +81,8 @@ namespace detail {
 
 nlohmann::json ReferenceJson(std::int32_t instanceId) { return nlohmann::json{{"ref", instanceId}}; }
 
+void ThrowValue(const char* expected) { throw Framework::FormatException(std::string("expected ") + expected); }
+
 void ThrowWrongReference(const Framework::Object* target, const Framework::Type& expected) {
     const Framework::Type* actual = target->GetType();
     throw Framework::FormatException("the reference names a " + (actual ? actual->FullName() : std::string("object")) +

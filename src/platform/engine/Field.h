@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -74,6 +75,38 @@ T* ResolveAs(const nlohmann::json& json, const Framework::ReferenceResolver& res
     ThrowWrongReference(target, Framework::TypeOf<T>());
 }
 
+[[noreturn]] void ThrowValue(const char* expected);
+
+// A value read strictly: whole numbers in range for integers and
+// enumerations, so no outside value reaches an undefined conversion.
+template <class V>
+V ReadValue(const nlohmann::json& json) {
+    if constexpr (std::is_enum_v<V>) {
+        return static_cast<V>(ReadValue<std::underlying_type_t<V>>(json));
+    } else if constexpr (std::is_same_v<V, bool>) {
+        if (!json.is_boolean()) ThrowValue("true or false");
+        return json.get<bool>();
+    } else if constexpr (std::is_integral_v<V>) {
+        if (json.is_number_unsigned()) {
+            const auto value = json.get<std::uint64_t>();
+            if (value > static_cast<std::uint64_t>(std::numeric_limits<V>::max())) ThrowValue("a whole number in range");
+            return static_cast<V>(value);
+        }
+        if (!json.is_number_integer()) ThrowValue("a whole number");
+        const auto value = json.get<std::int64_t>();
+        if (value < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
+            (value > 0 && static_cast<std::uint64_t>(value) > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))) {
+            ThrowValue("a whole number in range");
+        }
+        return static_cast<V>(value);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        if (!json.is_number()) ThrowValue("a number");
+        return json.get<V>();
+    } else {
+        return json.get<V>();
+    }
+}
+
 template <class T>
 nlohmann::json WriteReference(const WeakRef<T>& ref) {
     return ref ? ReferenceJson(ref.InstanceId()) : nlohmann::json(nullptr);
@@ -116,7 +149,7 @@ Framework::FieldInfo Field(std::string name) {
     } else {
         field.Get = [](const Framework::Object& o) { return nlohmann::json(static_cast<const C&>(o).*Member); };
         field.Set = [](Framework::Object& o, const nlohmann::json& json, const Framework::ReferenceResolver&) {
-            static_cast<C&>(o).*Member = json.get<V>();
+            static_cast<C&>(o).*Member = detail::ReadValue<V>(json);
         };
     }
     return field;

@@ -6,6 +6,8 @@
 #include "framework/base/Exceptions.h"
 
 #include "platform/engine/Field.h"
+#include "platform/engine/LoadTimeHooks.h"
+#include "platform/engine/SceneReader.h"
 
 #include <boost/core/demangle.hpp>
 #include <fmt/format.h>
@@ -312,6 +314,11 @@ void World::Link(SceneObject& staged, Transform* parent) {
     SetSceneRecursive(staged, scene);
 }
 
+void World::AttachStaged(SceneObject& child, SceneObject& parent) {
+    child.mTransform->mParent = parent.mTransform;
+    parent.mTransform->mChildren.push_back(child.mTransform);
+}
+
 std::shared_ptr<InstantiateOperation> World::StartInstantiation(const SceneObject& original, int count,
                                                                 Transform* parent) {
     if (parent && !parent->GetSceneObject().mScene) {
@@ -461,6 +468,133 @@ std::vector<SceneData*> World::SearchOrder() const {
     return order;
 }
 
+std::vector<SceneData*> World::LoadedScenes() const {
+    std::vector<SceneData*> loaded;
+    for (const auto& scene : mScenes) {
+        if (scene->loaded) loaded.push_back(scene.get());
+    }
+    return loaded;
+}
+
+bool World::SetActiveScene(std::int32_t handle) {
+    SceneData* scene = FindScene(handle);
+    if (!scene || !scene->loaded || scene->keep) return false;
+    mActiveScene = scene;
+    return true;
+}
+
+void World::AddSceneSource(std::function<std::optional<std::string>(std::string_view)> source) {
+    mSceneSources.push_back(std::move(source));
+}
+
+std::optional<std::string> World::SceneText(std::string_view name) {
+    for (const auto& source : mSceneSources) {
+        if (auto text = source(name)) return text;
+    }
+    return std::nullopt;
+}
+
+void World::ReadScene(SceneOperation& operation, const std::string& text) {
+    LoadTimeHooks::Run(LoadStage::BeforeSceneLoad);
+    operation.mStaged = SceneReader::ReadObjects(text, operation.mName, false);
+    SceneData& scene = NewScene(operation.mName, false);
+    operation.mSceneHandle = scene.handle;
+    operation.mRead = true;
+    operation.SetProgress(0.9f);
+}
+
+void World::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+    auto text = SceneText(name);
+    if (!text) throw Framework::ArgumentException(fmt::format("Scene \"{}\" was not found.", name));
+    auto operation = std::make_shared<SceneOperation>(SceneOperation::Key{}, SceneOperation::Kind::Load,
+                                                      std::string(name), mode);
+    operation->mImmediate = true;
+    ReadScene(*operation, *text);
+    mSceneOps.push_back(std::move(operation));
+}
+
+std::shared_ptr<SceneOperation> World::QueueSceneOperation(SceneOperation::Kind kind, std::string name,
+                                                           LoadSceneMode mode, std::int32_t sceneHandle) {
+    auto operation = std::make_shared<SceneOperation>(SceneOperation::Key{}, kind, std::move(name), mode);
+    operation->mSceneHandle = sceneHandle;
+    mSceneOps.push_back(operation);
+    return operation;
+}
+
+void World::UnloadNow(SceneData& scene) {
+    const std::vector<SceneObject*> roots = scene.roots;
+    for (SceneObject* root : roots) {
+        if (IsLive(root->InstanceId())) DestroyNow(*root);
+    }
+    if (mActiveScene == &scene) {
+        const auto loaded = LoadedScenes();
+        auto other = std::find_if(loaded.begin(), loaded.end(), [&](SceneData* s) { return s != &scene; });
+        mActiveScene = other != loaded.end() ? *other : nullptr;
+    }
+    std::erase_if(mScenes, [&](const auto& s) { return s.get() == &scene; });
+}
+
+bool World::AdvanceScene(SceneOperation& op) {
+    auto fail = [&](const std::string& error) {
+        Console::LogError(error);
+        for (SceneObject* staged : std::exchange(op.mStaged, {})) Discard(*staged);
+        if (SceneData* scene = op.mKind == SceneOperation::Kind::Load ? FindScene(op.mSceneHandle) : nullptr) {
+            std::erase_if(mScenes, [&](const auto& s) { return s.get() == scene; });
+        }
+        op.Complete(error);
+        return true;
+    };
+    if (op.mKind == SceneOperation::Kind::Unload) {
+        SceneData* scene = FindScene(op.mSceneHandle);
+        if (!scene || !scene->loaded || scene->keep) return fail(fmt::format("Scene \"{}\" is not loaded.", op.mName));
+        if (LoadedScenes().size() == 1) return fail(fmt::format("Scene \"{}\" is the last loaded scene.", op.mName));
+        UnloadNow(*scene);
+        op.Complete();
+        return true;
+    }
+    if (!op.mRead) {
+        auto text = SceneText(op.mName);
+        if (!text) return fail(fmt::format("Scene \"{}\" was not found.", op.mName));
+        try {
+            ReadScene(op, *text);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        // Activation comes in a later frame.
+        return false;
+    }
+    if (!op.mAllowActivation) return false;
+    SceneData* scene = FindScene(op.mSceneHandle);
+    if (!scene) return fail(fmt::format("Scene \"{}\" was dropped before it was activated.", op.mName));
+    if (op.mMode == LoadSceneMode::Single) {
+        // Objects made while the old scenes go land in the new one.
+        mActiveScene = scene;
+        for (SceneData* old : LoadedScenes()) UnloadNow(*old);
+        mActiveScene = scene;
+    }
+    scene->loaded = true;
+    if (!mActiveScene) mActiveScene = scene;
+    const std::vector<SceneObject*> roots = std::exchange(op.mStaged, {});
+    for (SceneObject* root : roots) {
+        scene->roots.push_back(root);
+        SetSceneRecursive(*root, scene);
+    }
+    for (SceneObject* root : roots) {
+        if (IsLive(root->InstanceId())) RefreshActivation(*root);
+    }
+    op.Complete();
+    return true;
+}
+
+void World::StepScenes() {
+    // Operations asked for while these run wait for the next frame.
+    for (std::size_t budget = mSceneOps.size(); budget > 0 && !mSceneOps.empty(); --budget) {
+        const auto operation = mSceneOps.front();
+        if (!AdvanceScene(*operation)) break;
+        mSceneOps.pop_front();
+    }
+}
+
 namespace {
 
 SceneObject* FindIn(SceneObject& object, std::string_view name) {
@@ -606,6 +740,7 @@ void World::RunFrame() {
     mRoutines.Resume(RoutineWait::EndOfFrame);
     RunDestroys();
     Compact();
+    StepScenes();
 }
 
 void World::Reset() {
@@ -613,6 +748,9 @@ void World::Reset() {
     mMainThread = std::this_thread::get_id();
     // Operations held by callers must not reach the copies freed below.
     for (const auto& operation : mInstantiations) operation->mStaged.clear();
+    for (const auto& operation : mSceneOps) operation->mStaged.clear();
+    mSceneOps.clear();
+    mSceneSources.clear();
     std::vector<SceneData*> scenes;
     for (const auto& scene : mScenes) scenes.push_back(scene.get());
     if (mKeepScene) scenes.push_back(mKeepScene.get());

@@ -2,12 +2,15 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/InstantiateOperation.h"
+#include "platform/engine/SceneOperation.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +55,8 @@ public:
     // or into the active scene; RefreshActivation then makes it go live.
     SceneObject& CopyHierarchy(const SceneObject& original);
     void Link(SceneObject& staged, Transform* parent);
+    // Puts a staged object under a staged parent while a hierarchy is built.
+    void AttachStaged(SceneObject& child, SceneObject& parent);
     std::shared_ptr<InstantiateOperation> StartInstantiation(const SceneObject& original, int count,
                                                              Transform* parent);
 
@@ -67,6 +72,13 @@ public:
     static Scene SceneOf(const SceneData& scene) { return Scene(scene.handle); }
     SceneData& ActiveScene() { return *mActiveScene; }
     std::vector<SceneData*> SearchOrder() const;
+    std::vector<SceneData*> LoadedScenes() const;
+    Scene SceneByHandle(std::int32_t handle) const { return Scene(handle); }
+    bool SetActiveScene(std::int32_t handle);
+    void AddSceneSource(std::function<std::optional<std::string>(std::string_view)> source);
+    void LoadSceneNow(std::string_view name, LoadSceneMode mode);
+    std::shared_ptr<SceneOperation> QueueSceneOperation(SceneOperation::Kind kind, std::string name,
+                                                        LoadSceneMode mode, std::int32_t sceneHandle);
     SceneObject* FindByName(std::string_view name) const;
     std::vector<Component*> ActiveComponents() const;
 
@@ -116,6 +128,12 @@ private:
     SceneData& NewScene(std::string name, bool keep);
     void Compact();
     void StepInstantiations();
+    void StepScenes();
+    // Carries one stage of a scene operation out; true once it is done.
+    bool AdvanceScene(SceneOperation& operation);
+    std::optional<std::string> SceneText(std::string_view name);
+    void ReadScene(SceneOperation& operation, const std::string& text);
+    void UnloadNow(SceneData& scene);
     SceneObject& CopyObject(const SceneObject& original, SceneObject* stagedParent,
                             std::unordered_map<std::int32_t, EngineObject*>& copies,
                             std::vector<std::pair<const Component*, Component*>>& components);
@@ -133,6 +151,8 @@ private:
     TimeState mTime;
     RoutineRunner mRoutines;
     std::vector<std::shared_ptr<InstantiateOperation>> mInstantiations;
+    std::vector<std::function<std::optional<std::string>(std::string_view)>> mSceneSources;
+    std::deque<std::shared_ptr<SceneOperation>> mSceneOps;
     std::thread::id mMainThread;
     bool mInFrame = false;
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Field.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
@@ -50,6 +52,32 @@ private:
     }
 };
 
+// Authored values and references of every kind.
+class Linker : public Engine::Behaviour {
+public:
+    int mCount = 0;
+    std::string mLabel;
+    Engine::Vector3 mOffset;
+    Engine::WeakRef<Engine::SceneObject> mTarget;
+    Engine::WeakRef<Engine::Camera> mCamera;
+    std::vector<Engine::WeakRef<Engine::Behaviour>> mList;
+    std::string mRuntimeOnly;  // not authored, so not copied
+
+    static void Register() {
+        static const bool done = [] {
+            Framework::RegisterType<Linker, Engine::Behaviour>("EngineTest.Linker")
+                .AddField(Engine::Field<&Linker::mCount>("mCount"))
+                .AddField(Engine::Field<&Linker::mLabel>("mLabel"))
+                .AddField(Engine::Field<&Linker::mOffset>("mOffset"))
+                .AddField(Engine::Field<&Linker::mTarget>("mTarget"))
+                .AddField(Engine::Field<&Linker::mCamera>("mCamera"))
+                .AddField(Engine::Field<&Linker::mList>("mList"));
+            return true;
+        }();
+        (void)done;
+    }
+};
+
 // A fresh engine on a manual clock, with console messages collected.
 class EngineFixture : public ::testing::Test {
 protected:
@@ -59,6 +87,7 @@ protected:
         Engine::RegisterEngineTypes();
         static const bool registered = [] {
             Framework::RegisterType<Probe, Engine::Behaviour>("EngineTest.Probe");
+            Linker::Register();
             return true;
         }();
         (void)registered;

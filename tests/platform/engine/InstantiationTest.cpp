@@ -1,7 +1,6 @@
 #include "EngineFixture.h"
 
 #include "platform/engine/Camera.h"
-#include "platform/engine/Field.h"
 #include "platform/engine/Instantiation.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
@@ -16,32 +15,6 @@ using Engine::SceneObject;
 using Engine::Transform;
 using Engine::Vector3;
 
-// Authored values and references of every kind.
-class Linker : public Engine::Behaviour {
-public:
-    int mCount = 0;
-    std::string mLabel;
-    Vector3 mOffset;
-    Engine::WeakRef<SceneObject> mTarget;
-    Engine::WeakRef<Engine::Camera> mCamera;
-    std::vector<Engine::WeakRef<Engine::Behaviour>> mList;
-    std::string mRuntimeOnly;  // not authored, so not copied
-
-    static void Register() {
-        static const bool done = [] {
-            Framework::RegisterType<Linker, Engine::Behaviour>("EngineTest.Linker")
-                .AddField(Engine::Field<&Linker::mCount>("mCount"))
-                .AddField(Engine::Field<&Linker::mLabel>("mLabel"))
-                .AddField(Engine::Field<&Linker::mOffset>("mOffset"))
-                .AddField(Engine::Field<&Linker::mTarget>("mTarget"))
-                .AddField(Engine::Field<&Linker::mCamera>("mCamera"))
-                .AddField(Engine::Field<&Linker::mList>("mList"));
-            return true;
-        }();
-        (void)done;
-    }
-};
-
 class Unregistered : public Engine::Behaviour {};
 
 void ExpectNear(const Vector3& actual, const Vector3& expected) {
@@ -55,10 +28,6 @@ using Engine::InstantiateOperation;
 
 class InstantiationTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Linker::Register();
-    }
 };
 
 TEST_F(InstantiationTest, CopiesAuthoredFieldsAndRemapsInnerReferences) {
