@@ -12,6 +12,8 @@
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
 #include "framework/event/EventManager.h"
+#include "framework/flow/FlowManager.h"
+#include "framework/fsm/FsmManager.h"
 #include "framework/utility/JsonParamsPair.h"
 
 #include <mutex>
@@ -36,6 +38,8 @@ void RegisterFrameworkTypes() {
     std::call_once(once, [] {
         RegisterKernel();
         Utility::JsonParamsPair::RegisterTypes();
+        // Flows named in settings are registered with FlowBase as their base.
+        RegisterType<Flow::FlowBase, Fsm::FsmState<Flow::IFlowManager>>("Framework.Flow.FlowBase");
         // Managers of the framework library follow, one line each.
         RegisterType<ITimerManager>("Framework.ITimerManager");
         RegisterType<TimerManager, FrameworkModule, ITimerManager, IUpdateModule, ILateUpdateModule,
@@ -46,6 +50,10 @@ void RegisterFrameworkTypes() {
         RegisterType<Events::IEventManager>("Framework.Event.IEventManager");
         RegisterType<Events::EventManager, FrameworkModule, Events::IEventManager, IUpdateModule>(
             "Framework.Event.EventManager");
+        RegisterType<Fsm::IFsmManager>("Framework.Fsm.IFsmManager");
+        RegisterType<Fsm::FsmManager, FrameworkModule, Fsm::IFsmManager>("Framework.Fsm.FsmManager");
+        RegisterType<Flow::IFlowManager>("Framework.Flow.IFlowManager");
+        RegisterType<Flow::FlowManager, FrameworkModule, Flow::IFlowManager>("Framework.Flow.FlowManager");
     });
 }
 

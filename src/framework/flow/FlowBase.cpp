@@ -1,0 +1,118 @@
+#include "framework/flow/FlowBase.h"
+
+#include "framework/base/Clock.h"
+#include "framework/base/Exceptions.h"
+#include "framework/utility/Json.h"
+#include "framework/utility/JsonParamsPair.h"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace Framework::Flow {
+
+namespace {
+
+// A version-4 GUID from the operating system's random source, as
+// "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".
+std::string NewGuid() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    std::string text;
+    text.reserve(36);
+    constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(kHex[bytes[i] >> 4]);
+        text.push_back(kHex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+void CopyInto(FlowBase::Parameters& map, const FlowBase::Parameters* parameters) {
+    if (parameters == nullptr) return;
+    for (const auto& [key, value] : *parameters) map.Set(key, value);
+}
+
+}  // namespace
+
+FlowBase::GATrackImpl& FlowBase::GATrackOverride() {
+    static GATrackImpl hook;
+    return hook;
+}
+
+FlowBase::DefaultGAParamsOverrideGtter& FlowBase::DefaultGaParamsOverride() {
+    static DefaultGAParamsOverrideGtter provider;
+    return provider;
+}
+
+FlowBase::GAEventSink& FlowBase::DefaultGAEventSink() {
+    static GAEventSink sink;
+    return sink;
+}
+
+IFlowManager* FlowBase::FlowManager() const {
+    const auto* fsm = GetFsm();
+    return fsm ? fsm->Owner() : nullptr;
+}
+
+IFlowManager& FlowBase::RequireManager() const {
+    IFlowManager* manager = FlowManager();
+    if (manager == nullptr) throw FrameworkException("FSM is invalid.");
+    return *manager;
+}
+
+void FlowBase::TrackFlowStart(const std::string& flowName) {
+    _flowStartTime = Clock::Current().UnixMilliseconds();
+    TrackFlowEvent("game_flow_start", flowName, nullptr);
+}
+
+void FlowBase::TrackFlowEnd(const std::string& flowName) {
+    if (!_flowStartTime) {
+        TrackFlowEvent("game_flow_end", flowName, nullptr);
+        return;
+    }
+    const std::int64_t duration = Clock::Current().UnixMilliseconds() - *_flowStartTime;
+    _flowStartTime.reset();
+    const Parameters parameters{{"flow_duration_ms", std::to_string(duration)}};
+    TrackFlowEvent("game_flow_end", flowName, &parameters);
+}
+
+void FlowBase::TrackFlowEvent(const std::string& eventName, const std::string& flowName,
+                              const Parameters* parameters) {
+    Parameters map;
+    // Copies: a hook may replace itself while it runs.
+    if (const GATrackImpl hook = GATrackOverride()) {
+        map.Set("flow_name", flowName);
+        CopyInto(map, parameters);
+        const std::string uuid = std::to_string(Clock::Current().UnixMilliseconds());
+        std::vector<Utility::JsonParamsPair> pairs;
+        pairs.reserve(map.size());
+        for (const auto& [key, value] : map) pairs.emplace_back(key, value);
+        const std::string json = Utility::Json::ToJson(pairs);
+        hook(eventName, uuid, NewGuid(), json);
+        return;
+    }
+    if (const DefaultGAParamsOverrideGtter provider = DefaultGaParamsOverride()) {
+        for (const auto& [key, value] : provider()) map.Set(key, value);
+    }
+    map.Set("flow_name", flowName);
+    CopyInto(map, parameters);
+    if (const GAEventSink sink = DefaultGAEventSink()) sink(eventName, map);
+}
+
+}  // namespace Framework::Flow
