@@ -22,9 +22,9 @@ namespace Framework::Fsm {
 
 // A pooled state machine of an owner of type T: one state per concrete state
 // type, a current and a previous state, and named records from the
-// reference pool. It owns its states. A state removed while a hook runs (a
-// flow removing itself in its own OnExit) lives on until the outermost hook
-// has returned.
+// reference pool. It owns its states. A removed state lives on while a hook
+// runs (a flow removing itself in its own OnExit) and while it is still the
+// previous state.
 template <class T>
 class Fsm final : public FsmBase, public IFsm<T>, public IReference {
 public:
@@ -273,8 +273,11 @@ private:
     }
 
     void Retire(std::unique_ptr<FsmState<T>> state) { mRetired.push_back(std::move(state)); }
+    // A removed state that is still the previous state stays readable
+    // through PreState until the machine moves on.
     void FlushIfIdle() {
-        if (mHookDepth == 0) mRetired.clear();
+        if (mHookDepth != 0) return;
+        std::erase_if(mRetired, [this](const auto& state) { return state.get() != mPreState; });
     }
 
     T* mOwner = nullptr;
