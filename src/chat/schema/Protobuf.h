@@ -4,6 +4,7 @@
 // package's namespace ::protobuf; our code names them through the alias
 // Lumenbay::Chat::Protobuf, so a second package could never collide with
 // unqualified uses.
+#include "chat/schema/channel.pb.h"
 #include "chat/schema/chat-message.pb.h"
 #include "chat/schema/common.pb.h"
 #include "chat/schema/extra.pb.h"

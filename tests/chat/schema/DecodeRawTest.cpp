@@ -79,6 +79,12 @@ TEST(DecodeRawTest, ProtocReadsOurFramesWithTheFieldNumbersAndWireTypesWeMeant) 
     (*history.mutable_usermap())[5] = 9;
     history.set_notoperateself(false);
 
+    Pb::ChannelUpdatePush group;
+    group.mutable_channeldata()->mutable_channelbase()->set_channeltype(Pb::GroupChat);
+    group.mutable_channeldata()->mutable_channelbase()->set_channelid("G7_1");
+    (*group.mutable_channeldata()->mutable_group()->mutable_nicknames())[7] = "Al";
+    group.set_kicked(false);
+
     Pb::MessageExtraInfo extra;
     extra.set_replyrootmessageid(0);
     extra.set_originsender(0);
@@ -116,6 +122,11 @@ TEST(DecodeRawTest, ProtocReadsOurFramesWithTheFieldNumbersAndWireTypesWeMeant) 
         {"a map entry under field 10", Frame(deletion, -1),
          "1: \"DeleteMsgPush\"\n"
          "2 {\n  10 {\n    1: 5000\n    2: 2\n  }\n}\n"
+         "3: 18446744073709551615\n"},
+        {"a nested group record with a three-digit field and an optional false", Frame(group, -1),
+         "1: \"ChannelUpdatePush\"\n"
+         "2 {\n  1 {\n    1 {\n      1: 18446744073709551614\n      2: \"G7_1\"\n    }\n"
+         "    9 {\n      101 {\n        1: 7\n        2: \"Al\"\n      }\n    }\n  }\n  4: 0\n}\n"
          "3: 18446744073709551615\n"},
         {"an empty inner message leaves the data out", Frame(Pb::WSPingRet(), 8),
          "1: \"WSPingRet\"\n"
