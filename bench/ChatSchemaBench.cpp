@@ -3,6 +3,10 @@
 // map. Our decode (tolerant parse, then every extra read from its bytes) on
 // the heap and on a protobuf arena, beside the library's bare parse of the
 // same bytes.
+//
+// Decoding the initial push after a login: 200 channel records (groups with
+// owner, admins, a nickname and a setting) and 200 senders with profiles, on
+// the heap and on an arena, beside the bare parse.
 
 #include "chat/schema/MessageExtra.h"
 #include "chat/schema/MessageParser.h"
@@ -171,6 +175,95 @@ void BM_HistoryDecodeArenaReusedBlock(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_HistoryDecodeArenaReusedBlock);
+
+// The initial push of a user in many groups: one record per channel with
+// its group part, one sender per member seen, a setting per group.
+std::string MakeInitialPush(int channels, int senders) {
+    Pb::InitPush push;
+    constexpr std::int64_t kSelf = 100000;
+    for (int i = 0; i < channels; ++i) {
+        auto* data = push.add_channeldatalist();
+        const std::string id = i == 0 ? "C7_serverId_3" : i == 1 ? "C7_guildId_9" : "G7_" + std::to_string(5000 + i);
+        data->mutable_channelbase()->set_channeltype(i == 0 ? 1 : i == 1 ? 2 : Pb::GroupChat);
+        data->mutable_channelbase()->set_channelid(id);
+        data->set_name("Channel " + std::to_string(i));
+        data->set_pic("https://cdn.invalid/group/" + std::to_string(i) + ".png");
+        if (i < 2) continue;
+        auto* group = data->mutable_group();
+        group->set_owner(kSelf + i);
+        group->set_status(i % 20 == 0 ? Pb::GroupStatusTypeDissolve : Pb::GroupStatusTypeNomal);
+        for (int a = 0; a < 3; ++a) group->add_admins(kSelf + i + a);
+        (*group->mutable_nicknames())[kSelf + i] = "nick" + std::to_string(i);
+        auto& setting = (*push.mutable_channelsettingmap())[id];
+        setting.set_silent(i % 3 == 0);
+        setting.set_toptime(i % 5 == 0 ? 1700000000000 + i : 0);
+    }
+    for (int i = 0; i < senders; ++i) {
+        const std::int64_t userId = kSelf + i;
+        auto& sender = (*push.mutable_sendusermap())[userId];
+        sender.set_userid(userId);
+        auto* user = sender.mutable_userinfo();
+        user->set_userid(userId);
+        user->set_username("Player" + std::to_string(i));
+        user->set_serverid(3);
+        user->set_language("en");
+        user->set_level(i % 60);
+        user->set_allianceid(std::to_string(9 + i % 7));
+        user->set_alliancename("Alliance " + std::to_string(i % 7));
+        user->set_headpic("head_" + std::to_string(i % 40));
+        user->set_userextra(R"({"headBoxImageId":12,"messageBubbleId":3,"power":)" + std::to_string(1000 * i) + "}");
+        user->set_lastonline(1700000000000 + i);
+        sender.mutable_serveruserinfo()->set_userid(userId);
+    }
+    push.mutable_selfserveruser()->set_userid(kSelf);
+    return push.SerializeAsString();
+}
+
+const std::string& InitialPush() {
+    static const std::string bytes = MakeInitialPush(200, 200);
+    return bytes;
+}
+
+void ReportInitPush(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(InitialPush().size()));
+}
+
+// The library alone, without the ill-formed UTF-8 repair.
+void BM_InitPushBareParseFromString(benchmark::State& state) {
+    const std::string& bytes = InitialPush();
+    for (auto _ : state) {
+        Pb::InitPush push;
+        benchmark::DoNotOptimize(push.ParseFromString(bytes));
+        benchmark::DoNotOptimize(push);
+    }
+    ReportInitPush(state);
+}
+BENCHMARK(BM_InitPushBareParseFromString)->Unit(benchmark::kMicrosecond);
+
+void BM_InitPushDecode(benchmark::State& state) {
+    const std::string& bytes = InitialPush();
+    for (auto _ : state) {
+        Pb::InitPush push;
+        Schema::ParseInto(push, bytes);
+        benchmark::DoNotOptimize(push);
+    }
+    ReportInitPush(state);
+}
+BENCHMARK(BM_InitPushDecode)->Unit(benchmark::kMicrosecond);
+
+// Every record of the push on one arena, freed at once with it.
+void BM_InitPushDecodeArena(benchmark::State& state) {
+    const std::string& bytes = InitialPush();
+    for (auto _ : state) {
+        google::protobuf::Arena arena;
+        auto* push = google::protobuf::Arena::CreateMessage<Pb::InitPush>(&arena);
+        Schema::ParseInto(*push, bytes);
+        benchmark::DoNotOptimize(push);
+    }
+    ReportInitPush(state);
+}
+BENCHMARK(BM_InitPushDecodeArena)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
