@@ -195,6 +195,7 @@ TEST(ChannelProtoTest, ChannelRecordsAndGroupCreationBytes) {
                                   m.mutable_group()->add_admins(42);
                               }),
         Case<Pb::UserChannelSetting>("silent alone", "10 01", [](auto& m) { m.set_silent(true); }),
+        Case<Pb::UserChannelSetting>("one permission", "2a 01 61", [](auto& m) { m.add_permissions("a"); }),
         Case<Pb::UserChannelSetting>("permissions each under their own tag", "2a 01 61 2a 00 2a 01 62", [](auto& m) {
             m.add_permissions("a");
             m.add_permissions("");
