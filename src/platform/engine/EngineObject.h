@@ -22,8 +22,8 @@ public:
     std::int32_t InstanceId() const noexcept { return mInstanceId; }
     virtual const std::string& Name() const { return mName; }
     virtual void SetName(std::string name) { mName = std::move(name); }
-    // True once destruction was asked for; the object goes at the end of
-    // the frame and weak references read as none from then on.
+    // True once destruction was asked for. The object goes at the end of
+    // the frame; weak references read as none once it has gone.
     bool IsDestroyed() const noexcept { return mDestroyRequested; }
 
 protected:

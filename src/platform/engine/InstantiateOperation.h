@@ -34,7 +34,7 @@ public:
 private:
     friend class World;
 
-    WeakRef<SceneObject> mOriginal;
+    WeakRef<const SceneObject> mOriginal;
     int mCount;
     bool mHasParent;
     WeakRef<Transform> mParent;

@@ -9,7 +9,7 @@
 namespace Engine {
 
 InstantiateOperation::InstantiateOperation(Key, const SceneObject& original, int count, Transform* parent)
-    : mOriginal(const_cast<SceneObject*>(&original)), mCount(count), mHasParent(parent != nullptr), mParent(parent) {}
+    : mOriginal(&original), mCount(count), mHasParent(parent != nullptr), mParent(parent) {}
 
 std::vector<SceneObject*> InstantiateOperation::Result() const {
     std::vector<SceneObject*> alive;
