@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace Framework::Flow {
@@ -50,20 +51,33 @@ void CopyInto(FlowBase::Parameters& map, const FlowBase::Parameters* parameters)
 
 }  // namespace
 
-FlowBase::GATrackImpl& FlowBase::GATrackOverride() {
-    static GATrackImpl hook;
+namespace {
+
+FlowBase::GATrackImpl& TrackHook() {
+    static FlowBase::GATrackImpl hook;
     return hook;
 }
 
-FlowBase::DefaultGAParamsOverrideGtter& FlowBase::DefaultGaParamsOverride() {
-    static DefaultGAParamsOverrideGtter provider;
+FlowBase::DefaultGAParamsOverrideGtter& BaseParameters() {
+    static FlowBase::DefaultGAParamsOverrideGtter provider;
     return provider;
 }
 
-FlowBase::GAEventSink& FlowBase::DefaultGAEventSink() {
-    static GAEventSink sink;
+FlowBase::GAEventSink& EventSink() {
+    static FlowBase::GAEventSink sink;
     return sink;
 }
+
+}  // namespace
+
+const FlowBase::GATrackImpl& FlowBase::GATrackOverride() { return TrackHook(); }
+void FlowBase::SetGATrackOverride(GATrackImpl hook) { TrackHook() = std::move(hook); }
+const FlowBase::DefaultGAParamsOverrideGtter& FlowBase::DefaultGaParamsOverride() { return BaseParameters(); }
+void FlowBase::SetDefaultGaParamsOverride(DefaultGAParamsOverrideGtter provider) {
+    BaseParameters() = std::move(provider);
+}
+const FlowBase::GAEventSink& FlowBase::DefaultGAEventSink() { return EventSink(); }
+void FlowBase::SetDefaultGAEventSink(GAEventSink sink) { EventSink() = std::move(sink); }
 
 IFlowManager* FlowBase::FlowManager() const {
     const auto* fsm = GetFsm();

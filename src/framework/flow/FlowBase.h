@@ -34,9 +34,13 @@ public:
     // then.
     using GAEventSink = std::function<void(const std::string& eventName, ParametersView parameters)>;
 
-    static GATrackImpl& GATrackOverride();
-    static DefaultGAParamsOverrideGtter& DefaultGaParamsOverride();
-    static GAEventSink& DefaultGAEventSink();
+    // None until installed; each lives for the process. Main thread only.
+    static const GATrackImpl& GATrackOverride();
+    static void SetGATrackOverride(GATrackImpl hook);
+    static const DefaultGAParamsOverrideGtter& DefaultGaParamsOverride();
+    static void SetDefaultGaParamsOverride(DefaultGAParamsOverrideGtter provider);
+    static const GAEventSink& DefaultGAEventSink();
+    static void SetDefaultGAEventSink(GAEventSink sink);
 
     // The owner of the flow's machine, or none before the flow was added.
     IFlowManager* FlowManager() const;

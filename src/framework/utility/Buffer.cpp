@@ -52,8 +52,11 @@ public:
             if (produced > cap - output.size()) return std::nullopt;
             output.insert(output.end(), chunk.data(), chunk.data() + produced);
             if (status == Z_STREAM_END) return output;
-            if (status == Z_BUF_ERROR && mStream.avail_in == 0 && consumed == input.size()) return std::nullopt;
-            if (status != Z_OK && status != Z_BUF_ERROR) return std::nullopt;
+            if (status == Z_OK) continue;
+            // Out of input: refill when there is more, else the stream was
+            // cut short. Every other status is a failure.
+            const bool starved = status == Z_BUF_ERROR && mStream.avail_in == 0;
+            if (!starved || consumed == input.size()) return std::nullopt;
         }
     }
 

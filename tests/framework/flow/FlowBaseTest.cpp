@@ -44,30 +44,30 @@ protected:
     void SetUp() override {
         RegisterFrameworkTypes();
         Utility::Json::SetJsonHelper(std::make_shared<Testing::TestJsonHelper>());
-        FlowBase::DefaultGAEventSink() = [this](const std::string& name, FlowBase::ParametersView parameters) {
+        FlowBase::SetDefaultGAEventSink([this](const std::string& name, FlowBase::ParametersView parameters) {
             SentEvent event{name, {}};
             for (const auto& [key, value] : parameters) event.parameters.emplace_back(key, value);
             mSent.push_back(std::move(event));
-        };
+        });
     }
     void TearDown() override {
-        FlowBase::DefaultGAEventSink() = nullptr;
-        FlowBase::GATrackOverride() = nullptr;
-        FlowBase::DefaultGaParamsOverride() = nullptr;
+        FlowBase::SetDefaultGAEventSink(nullptr);
+        FlowBase::SetGATrackOverride(nullptr);
+        FlowBase::SetDefaultGaParamsOverride(nullptr);
         Utility::Json::SetJsonHelper(nullptr);
     }
 
     void InstallBaseParameters() {
-        FlowBase::DefaultGaParamsOverride() = [this]() -> FlowBase::ParametersView {
+        FlowBase::SetDefaultGaParamsOverride([this]() -> FlowBase::ParametersView {
             ++mProviderCalls;
             return mBase;
-        };
+        });
     }
     void InstallTrackHook() {
-        FlowBase::GATrackOverride() = [this](const std::string& name, const std::string& uuid,
+        FlowBase::SetGATrackOverride([this](const std::string& name, const std::string& uuid,
                                              const std::string& localGuid, const std::string& json) {
             mTracked.push_back({name, uuid, localGuid, json});
-        };
+        });
     }
 
     ManualClock mClock{1'700'000'000'000};
@@ -136,9 +136,9 @@ TEST_F(FlowBaseTest, TrackHookReplacesTheDeliveryAndTheBaseParameters) {
 }
 
 TEST_F(FlowBaseTest, FailuresReachTheCallingFlow) {
-    FlowBase::DefaultGAEventSink() = [](const std::string&, FlowBase::ParametersView) {
+    FlowBase::SetDefaultGAEventSink([](const std::string&, FlowBase::ParametersView) {
         throw FrameworkException("sink failed");
-    };
+    });
     EXPECT_THROW(mFlow.TrackFlowStart("InitFlow"), FrameworkException);
 
     InstallTrackHook();
@@ -153,7 +153,7 @@ TEST_F(FlowBaseTest, FailuresReachTheCallingFlow) {
 }
 
 TEST_F(FlowBaseTest, WithNoSinkInstalledEventsAreDropped) {
-    FlowBase::DefaultGAEventSink() = nullptr;
+    FlowBase::SetDefaultGAEventSink(nullptr);
     EXPECT_NO_THROW(mFlow.TrackFlowStart("InitFlow"));
     EXPECT_NO_THROW(mFlow.TrackFlowEnd("InitFlow"));
 }

@@ -62,6 +62,21 @@ TEST_F(FsmManagerTest, RegistersMachinesByOwnerShortNameAndName) {
     EXPECT_EQ(mManager.GetFsm<Other::Player>("hero"), nullptr) << "the machine there has another owner type";
 }
 
+TEST_F(FsmManagerTest, AMachineThatFailsToBuildIsNeitherRegisteredNorFinished) {
+    ExpectFrameworkError(
+        [&] {
+            mManager.CreateFsm("hero", &mHero, std::make_unique<IdleState>(), std::make_unique<RunState>(),
+                               std::make_unique<IdleState>());
+        },
+        "FSM 'Player.hero' state 'IdleState' is already exist.");
+    EXPECT_THAT(Journal(), ElementsAre("IdleState.OnInit", "RunState.OnInit"));
+    EXPECT_FALSE(mManager.HasFsm<Game::Player>("hero"));
+
+    IFsm<Game::Player>* fsm = mManager.CreateFsm("hero", &mHero, std::make_unique<RunState>());
+    EXPECT_EQ(fsm->FsmStateCount(), 1);
+    EXPECT_FALSE(fsm->HasState<IdleState>());
+}
+
 TEST_F(FsmManagerTest, DestroyFreesTheKeyForANewMachine) {
     IFsm<Game::Player>* fsm = mManager.CreateFsm("hero", &mHero, std::make_unique<IdleState>());
     EXPECT_TRUE(mManager.DestroyFsm<Game::Player>("hero"));
