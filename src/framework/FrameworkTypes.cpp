@@ -14,6 +14,7 @@
 #include "framework/event/EventManager.h"
 #include "framework/flow/FlowManager.h"
 #include "framework/fsm/FsmManager.h"
+#include "framework/objectpool/ObjectPoolManager.h"
 #include "framework/utility/JsonParamsPair.h"
 
 #include <mutex>
@@ -54,6 +55,9 @@ void RegisterFrameworkTypes() {
         RegisterType<Fsm::FsmManager, FrameworkModule, Fsm::IFsmManager>("Framework.Fsm.FsmManager");
         RegisterType<Flow::IFlowManager>("Framework.Flow.IFlowManager");
         RegisterType<Flow::FlowManager, FrameworkModule, Flow::IFlowManager>("Framework.Flow.FlowManager");
+        RegisterType<ObjectPool::IObjectPoolManager, IUnloadUnusedModule>("Framework.ObjectPool.IObjectPoolManager");
+        RegisterType<ObjectPool::ObjectPoolManager, FrameworkModule, ObjectPool::IObjectPoolManager,
+                     IUnloadUnusedModule>("Framework.ObjectPool.ObjectPoolManager");
     });
 }
 
