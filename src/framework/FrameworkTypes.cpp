@@ -11,6 +11,8 @@
 #include "framework/TimerManager.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
+#include "framework/config/ConfigHandle.h"
+#include "framework/config/ConfigManager.h"
 #include "framework/event/EventManager.h"
 #include "framework/flow/FlowManager.h"
 #include "framework/fsm/FsmManager.h"
@@ -58,6 +60,9 @@ void RegisterFrameworkTypes() {
         RegisterType<ObjectPool::IObjectPoolManager, IUnloadUnusedModule>("Framework.ObjectPool.IObjectPoolManager");
         RegisterType<ObjectPool::ObjectPoolManager, FrameworkModule, ObjectPool::IObjectPoolManager,
                      IUnloadUnusedModule>("Framework.ObjectPool.ObjectPoolManager");
+        RegisterType<Config::IConfigManager>("Framework.Config.IConfigManager");
+        RegisterType<Config::ConfigManager, FrameworkModule, Config::IConfigManager>("Framework.Config.ConfigManager");
+        RegisterType<Config::ConfigHandle, IReference, Config::IConfigHandle>("Framework.Config.ConfigHandle");
     });
 }
 
