@@ -17,6 +17,7 @@
 #include "framework/flow/FlowManager.h"
 #include "framework/fsm/FsmManager.h"
 #include "framework/objectpool/ObjectPoolManager.h"
+#include "framework/setting/SettingManager.h"
 #include "framework/utility/JsonParamsPair.h"
 
 #include <mutex>
@@ -63,6 +64,8 @@ void RegisterFrameworkTypes() {
         RegisterType<Config::IConfigManager>("Framework.Config.IConfigManager");
         RegisterType<Config::ConfigManager, FrameworkModule, Config::IConfigManager>("Framework.Config.ConfigManager");
         RegisterType<Config::ConfigHandle, IReference, Config::IConfigHandle>("Framework.Config.ConfigHandle");
+        RegisterType<Setting::SettingManager, FrameworkModule, Setting::ISettingManager>(
+            "Framework.Setting.SettingManager");
     });
 }
 
