@@ -111,7 +111,17 @@ protected:
         manager->SetConfigHelper(helper);
         assets->packages["items"] = "main";
     }
-    void TearDown() override { FrameworkManager::Shutdown(); }
+    void TearDown() override {
+        for (IConfigHandle* handle : mHandles) handle->Release();
+        FrameworkManager::Shutdown();
+    }
+
+    // Handles a test does not release itself are released after it; a
+    // second release does nothing.
+    IConfigHandle* Track(IConfigHandle* handle) {
+        if (handle != nullptr) mHandles.push_back(handle);
+        return handle;
+    }
 
     // Records each Completed call as "label: error or the table's kind".
     IConfigHandle::CompletedToken Watch(IConfigHandle* handle, std::string label) {
@@ -137,6 +147,9 @@ protected:
     std::shared_ptr<FakeConfigHelper> helper;
     std::shared_ptr<ItemTable> items;
     std::vector<std::string> completed;
+
+private:
+    std::vector<IConfigHandle*> mHandles;
 };
 
 template <class F>
@@ -165,7 +178,7 @@ TEST_F(ConfigManagerTest, LoadingWithoutAHelperRaises) {
 }
 
 TEST_F(ConfigManagerTest, SynchronousLoadCachesAndResolvesOnce) {
-    IConfigHandle* first = manager->LoadConfig<ItemTable>("main", "items");
+    IConfigHandle* first = Track(manager->LoadConfig<ItemTable>("main", "items"));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->IsDone());
     EXPECT_TRUE(first->IsValid());
@@ -176,7 +189,7 @@ TEST_F(ConfigManagerTest, SynchronousLoadCachesAndResolvesOnce) {
     EXPECT_TRUE(first->Task().IsDone());
     EXPECT_FALSE(first->GetEnumerator()->MoveNext());
 
-    IConfigHandle* second = manager->LoadConfig<ItemTable>("main", "items");
+    IConfigHandle* second = Track(manager->LoadConfig<ItemTable>("main", "items"));
     EXPECT_EQ(second->Data().As<ItemTable>(), items);
     EXPECT_THAT(helper->syncLoads, ElementsAre("main/items as Framework.Config.ConfigTest.ItemTable"));
     EXPECT_EQ(items->resolved, 1);
@@ -202,7 +215,7 @@ TEST_F(ConfigManagerTest, SynchronousFailuresPassToTheCallerAndLeakNoHandle) {
     EXPECT_EQ(HandlesInUse(), 0);
 
     helper->tables["empty"] = SharedObject();
-    IConfigHandle* empty = manager->LoadConfig<ItemTable>("main", "empty");
+    IConfigHandle* empty = Track(manager->LoadConfig<ItemTable>("main", "empty"));
     EXPECT_TRUE(empty->IsDone());
     EXPECT_EQ(empty->Error(), "Parse config error.");
     EXPECT_FALSE(empty->Data());
@@ -210,8 +223,8 @@ TEST_F(ConfigManagerTest, SynchronousFailuresPassToTheCallerAndLeakNoHandle) {
 }
 
 TEST_F(ConfigManagerTest, TwoWaitersShareOneLoad) {
-    IConfigHandle* a = manager->LoadConfigAsync<ItemTable>("main", "items");
-    IConfigHandle* b = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* a = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    IConfigHandle* b = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(a, "a");
     Watch(b, "b");
     ASSERT_EQ(helper->requests.size(), 1u);
@@ -226,7 +239,7 @@ TEST_F(ConfigManagerTest, TwoWaitersShareOneLoad) {
     EXPECT_EQ(items->resolved, 1);
     EXPECT_EQ(manager->GetConfig<ItemTable>("main", "items"), items);
 
-    IConfigHandle* cached = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* cached = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     EXPECT_TRUE(cached->IsDone()) << "served from the cache";
     EXPECT_EQ(helper->requests.size(), 1u);
     Watch(cached, "cached");
@@ -242,8 +255,8 @@ TEST_F(ConfigManagerTest, AFailedLoadIsReportedOnEveryWaiterAndNotCached) {
     for (const Case& c : cases) {
         completed.clear();
         helper->requests.clear();
-        IConfigHandle* a = manager->LoadConfigAsync<ItemTable>("main", "items");
-        IConfigHandle* b = manager->LoadConfigAsync<ItemTable>("main", "items");
+        IConfigHandle* a = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+        IConfigHandle* b = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
         Watch(a, "a");
         Watch(b, "b");
         helper->Fail(0, c.error);
@@ -259,14 +272,14 @@ TEST_F(ConfigManagerTest, AFailedLoadIsReportedOnEveryWaiterAndNotCached) {
 }
 
 TEST_F(ConfigManagerTest, AnAssetNoPackageHoldsGivesNoHandle) {
-    EXPECT_EQ(manager->LoadConfig<ItemTable>("unlisted"), nullptr);
-    EXPECT_EQ(manager->LoadConfigAsync<ItemTable>("unlisted"), nullptr);
+    EXPECT_EQ(Track(manager->LoadConfig<ItemTable>("unlisted")), nullptr);
+    EXPECT_EQ(Track(manager->LoadConfigAsync<ItemTable>("unlisted")), nullptr);
     EXPECT_EQ(manager->GetConfig<ItemTable>("unlisted"), nullptr);
     EXPECT_THAT(helper->syncLoads, IsEmpty());
     EXPECT_THAT(helper->requests, IsEmpty());
     EXPECT_EQ(HandlesInUse(), 0);
 
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("items"));
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->PackageName(), "main");
     ASSERT_EQ(helper->requests.size(), 1u);
@@ -274,32 +287,32 @@ TEST_F(ConfigManagerTest, AnAssetNoPackageHoldsGivesNoHandle) {
 }
 
 TEST_F(ConfigManagerTest, ReleasedTablesAreLoadedAgain) {
-    manager->LoadConfig<ItemTable>("main", "items")->Release();
+    Track(manager->LoadConfig<ItemTable>("main", "items"))->Release();
     auto table = manager->GetConfig<ItemTable>("main", "items");
     ASSERT_EQ(table, items);
     manager->ReleaseConfig(table);
     EXPECT_EQ(manager->GetConfig<ItemTable>("main", "items"), nullptr);
-    manager->LoadConfig<ItemTable>("main", "items")->Release();
+    Track(manager->LoadConfig<ItemTable>("main", "items"))->Release();
     EXPECT_EQ(helper->syncLoads.size(), 2u);
     manager->ReleaseConfig(std::shared_ptr<ItemTable>());
 }
 
 TEST_F(ConfigManagerTest, ReleasingTwiceIsHarmless) {
-    IConfigHandle* handle = manager->LoadConfig<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfig<ItemTable>("main", "items"));
     handle->Release();
     EXPECT_FALSE(handle->IsValid());
     EXPECT_FALSE(handle->IsDone());
     handle->Release();
     EXPECT_EQ(HandlesInUse(), 0);
-    IConfigHandle* next = manager->LoadConfig<ItemTable>("main", "items");
+    IConfigHandle* next = Track(manager->LoadConfig<ItemTable>("main", "items"));
     EXPECT_TRUE(next->IsValid());
     next->Release();
 }
 
 TEST_F(ConfigManagerTest, ASynchronousRequestDuringAPendingLoadEndsWithAnError) {
-    IConfigHandle* waiting = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* waiting = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(waiting, "waiting");
-    IConfigHandle* sync = manager->LoadConfig<ItemTable>("main", "items");
+    IConfigHandle* sync = Track(manager->LoadConfig<ItemTable>("main", "items"));
     EXPECT_TRUE(sync->IsDone());
     EXPECT_EQ(sync->Error(), "Config 'main.items' is being loaded asynchronously.");
     EXPECT_FALSE(sync->Data());
@@ -311,8 +324,8 @@ TEST_F(ConfigManagerTest, ASynchronousRequestDuringAPendingLoadEndsWithAnError) 
 }
 
 TEST_F(ConfigManagerTest, ReleasingOneWaiterLeavesTheOthersWaiting) {
-    IConfigHandle* kept = manager->LoadConfigAsync<ItemTable>("main", "items");
-    IConfigHandle* dropped = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* kept = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    IConfigHandle* dropped = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(kept, "kept");
     Watch(dropped, "dropped");
     dropped->Release();
@@ -322,14 +335,14 @@ TEST_F(ConfigManagerTest, ReleasingOneWaiterLeavesTheOthersWaiting) {
 }
 
 TEST_F(ConfigManagerTest, ReleasingTheLastWaiterDropsTheComingResult) {
-    manager->LoadConfigAsync<ItemTable>("main", "items")->Release();
+    Track(manager->LoadConfigAsync<ItemTable>("main", "items"))->Release();
     helper->Succeed(0, helper->tables["items"]);
     EXPECT_EQ(manager->GetConfig<ItemTable>("main", "items"), nullptr);
     EXPECT_EQ(items->resolved, 0);
 
     // A request while the dropped load is still pending joins it instead.
-    manager->LoadConfigAsync<ItemTable>("main", "items")->Release();
-    IConfigHandle* again = manager->LoadConfigAsync<ItemTable>("main", "items");
+    Track(manager->LoadConfigAsync<ItemTable>("main", "items"))->Release();
+    IConfigHandle* again = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     ASSERT_EQ(helper->requests.size(), 2u);
     Watch(again, "again");
     helper->Succeed(1, helper->tables["items"]);
@@ -338,9 +351,9 @@ TEST_F(ConfigManagerTest, ReleasingTheLastWaiterDropsTheComingResult) {
 }
 
 TEST_F(ConfigManagerTest, AThrowingCallbackDoesNotKeepOtherWaitersWaiting) {
-    IConfigHandle* a = manager->LoadConfigAsync<ItemTable>("main", "items");
-    IConfigHandle* b = manager->LoadConfigAsync<ItemTable>("main", "items");
-    IConfigHandle* c = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* a = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    IConfigHandle* b = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    IConfigHandle* c = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(a, "a");
     a->AddCompleted([](IConfigHandle*) { throw std::runtime_error("second"); });
     c->AddCompleted([](IConfigHandle*) { throw std::runtime_error("first"); });
@@ -358,7 +371,7 @@ TEST_F(ConfigManagerTest, AThrowingCallbackDoesNotKeepOtherWaitersWaiting) {
 
 TEST_F(ConfigManagerTest, AFailingResolveEndsTheWaitersWithItsError) {
     items->failResolve = true;
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(handle, "h");
     EXPECT_THROW(helper->Succeed(0, helper->tables["items"]), std::runtime_error);
     EXPECT_THAT(completed, ElementsAre("h: dangling row 7"));
@@ -369,21 +382,21 @@ TEST_F(ConfigManagerTest, ALoadThatCannotStartLeavesNothingPending) {
     EXPECT_THROW(manager->LoadConfigAsync<ItemTable>("main", "items"), std::runtime_error);
     EXPECT_EQ(HandlesInUse(), 0);
     helper->failToStart = false;
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     EXPECT_EQ(helper->requests.size(), 1u) << "a new load starts";
     EXPECT_FALSE(handle->IsDone());
 }
 
 TEST_F(ConfigManagerTest, AHelperThatAnswersAtOnceGivesADoneHandle) {
     helper->answerAtOnce = true;
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     EXPECT_TRUE(handle->IsDone());
     EXPECT_EQ(Kind(handle), "items");
 }
 
 TEST_F(ConfigManagerTest, NamesThatFormTheSameFullNameShareTheLoad) {
-    IConfigHandle* first = manager->LoadConfigAsync<ItemTable>("a.b", "c");
-    IConfigHandle* second = manager->LoadConfigAsync<ItemTable>("a", "b.c");
+    IConfigHandle* first = Track(manager->LoadConfigAsync<ItemTable>("a.b", "c"));
+    IConfigHandle* second = Track(manager->LoadConfigAsync<ItemTable>("a", "b.c"));
     ASSERT_EQ(helper->requests.size(), 1u);
     helper->Succeed(0, helper->tables["items"]);
     EXPECT_TRUE(first->IsDone());
@@ -391,7 +404,7 @@ TEST_F(ConfigManagerTest, NamesThatFormTheSameFullNameShareTheLoad) {
 }
 
 TEST_F(ConfigManagerTest, ShutdownEndsTheWaitingHandles) {
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     Watch(handle, "h");
     FrameworkManager::Shutdown();
     EXPECT_EQ(helper->destroyed, 1);
@@ -402,7 +415,7 @@ TEST_F(ConfigManagerTest, ShutdownEndsTheWaitingHandles) {
 }
 
 TEST_F(ConfigManagerTest, RemovedCallbacksAreNotCalled) {
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     auto token = Watch(handle, "lambda");
     int calls = 0;
     struct Counter {
@@ -443,7 +456,7 @@ Task<> AwaitValidity(IConfigHandle* handle, bool* validAfter) {
 }
 
 TEST_F(ConfigManagerTest, ReleasingAnAwaitedHandleResumesItsAwaiter) {
-    IConfigHandle* handle = manager->LoadConfigAsync<ItemTable>("main", "items");
+    IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
     bool validAfter = true;
     Task<> task = AwaitValidity(handle, &validAfter);
     handle->Release();
