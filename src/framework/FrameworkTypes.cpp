@@ -64,6 +64,7 @@ void RegisterFrameworkTypes() {
         RegisterType<Config::IConfigManager>("Framework.Config.IConfigManager");
         RegisterType<Config::ConfigManager, FrameworkModule, Config::IConfigManager>("Framework.Config.ConfigManager");
         RegisterType<Config::ConfigHandle, IReference, Config::IConfigHandle>("Framework.Config.ConfigHandle");
+        RegisterType<Setting::ISettingManager>("Framework.Setting.ISettingManager");
         RegisterType<Setting::SettingManager, FrameworkModule, Setting::ISettingManager>(
             "Framework.Setting.SettingManager");
     });
