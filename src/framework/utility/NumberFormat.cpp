@@ -18,9 +18,8 @@ constexpr const char* kBadSpecifier = "Format specifier was invalid.";
 // the general form turns to scientific notation.
 constexpr int kDoubleDigits = 15;
 constexpr int kFloatDigits = 7;
-// Beyond this many decimals a double's exact expansion has only zeros.
-constexpr int kMaxExactDecimals = 1100;
 constexpr int kDefaultDecimals = 2;
+constexpr int kMaxPrecision = 99;
 
 struct Standard {
     char letter = 0;
@@ -39,6 +38,9 @@ bool ParseStandard(std::string_view specifier, Standard& out) {
         if (c < '0' || c > '9') return false;
         precision = precision * 10 + (c - '0');
     }
+    // Formats can come from translated texts: a precision of millions of
+    // digits would be a way to exhaust memory.
+    if (precision > kMaxPrecision) throw FormatException(kBadSpecifier);
     out.letter = first;
     out.precision = specifier.size() > 1 ? precision : -1;
     return true;
@@ -422,30 +424,21 @@ void AppendInteger(std::string& out, bool negative, std::uint64_t magnitude, std
 
 // "F" and "N" on floating point: correctly rounded to `decimals` places.
 void AppendFixedFloating(std::string& out, double value, int decimals, bool grouped) {
-    const int exact = std::min(decimals, kMaxExactDecimals);
-    std::array<char, 400> small;
-    std::vector<char> large;
-    char* first = small.data();
-    char* last = small.data() + small.size();
-    if (exact > 64) {
-        large.resize(static_cast<std::size_t>(exact) + 330);
-        first = large.data();
-        last = large.data() + large.size();
-    }
-    char* end = std::to_chars(first, last, value, std::chars_format::fixed, exact).ptr;
-    std::string_view text(first, static_cast<std::size_t>(end - first));
-    if (grouped) {
-        if (!text.empty() && text.front() == '-') {
-            out.push_back('-');
-            text.remove_prefix(1);
-        }
-        const std::size_t dot = text.find('.');
-        AppendGrouped(out, text.substr(0, dot));
-        if (dot != std::string_view::npos) out.append(text.substr(dot));
-    } else {
+    // Sign, 309 integer digits of the largest double, point, decimals.
+    std::array<char, 2 + 309 + kMaxPrecision + 8> buffer;
+    char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals).ptr;
+    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (!grouped) {
         out.append(text);
+        return;
     }
-    if (decimals > exact) out.append(static_cast<std::size_t>(decimals - exact), '0');
+    if (!text.empty() && text.front() == '-') {
+        out.push_back('-');
+        text.remove_prefix(1);
+    }
+    const std::size_t dot = text.find('.');
+    AppendGrouped(out, text.substr(0, dot));
+    if (dot != std::string_view::npos) out.append(text.substr(dot));
 }
 
 bool AppendNonFinite(std::string& out, double value) {

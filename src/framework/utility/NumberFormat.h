@@ -12,7 +12,7 @@ namespace Framework::Utility {
 // empty specifier (integers plainly, floating point in its shortest
 // round-trip form), and custom patterns of "0", "#", ".", ",", "%", quoted
 // literals and ";" sections (as in "00" or "#,##0.00"). A standard letter a
-// type does not support raises FormatException.
+// type does not support, or a precision above 99, raises FormatException.
 class NumberFormat {
 public:
     // `bits` is the width of the original type (used by "X" for negatives).

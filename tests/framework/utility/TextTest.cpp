@@ -104,6 +104,7 @@ TEST(TextTest, ValuesOfEveryKind) {
 TEST(TextTest, IntegerSpecifiers) {
     const std::vector<Case> cases = {
         {"0042", Text::Format("{0:D4}", 42)},
+        {std::string(99, '0'), Text::Format("{0:D99}", 0)},
         {"-0042", Text::Format("{0:D4}", -42)},
         {"-42", Text::Format("{0:D}", -42)},
         {"1700000000000", Text::Format("{0:D}", std::int64_t{1700000000000})},
@@ -184,6 +185,7 @@ TEST(TextTest, BadFormatsComeBackUnchangedAfterOneReport) {
         {"{0,}", "Input string was not in a correct format."},
         {"{0:a{b}", "Input string was not in a correct format."},
         {"{0:Q}", "Format specifier was invalid."},
+        {"{0:F100}", "Format specifier was invalid."},
     };
     for (const auto& [format, message] : cases) {
         EXPECT_EQ(Text::Format(format, 5), format);
