@@ -7,11 +7,13 @@
 #include "chat/schema/channel.pb.h"
 #include "chat/schema/chat-message.pb.h"
 #include "chat/schema/common.pb.h"
+#include "chat/schema/emoji_reply.pb.h"
 #include "chat/schema/extra.pb.h"
 #include "chat/schema/login.pb.h"
 #include "chat/schema/misc.pb.h"
 #include "chat/schema/msg-wrapper.pb.h"
 #include "chat/schema/user.pb.h"
+#include "chat/schema/vote.pb.h"
 
 namespace Lumenbay::Chat {
 namespace Protobuf = ::protobuf;
