@@ -12,6 +12,7 @@
 #include "chat/schema/login.pb.h"
 #include "chat/schema/misc.pb.h"
 #include "chat/schema/msg-wrapper.pb.h"
+#include "chat/schema/relation.pb.h"
 #include "chat/schema/user.pb.h"
 #include "chat/schema/vote.pb.h"
 
