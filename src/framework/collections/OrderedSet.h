@@ -4,6 +4,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/collections/LinkedList.h"
 #include "framework/collections/NullValue.h"
+#include "framework/collections/StackOnlyIReadOnlyCollection.h"
 
 #include <cstddef>
 #include <functional>
@@ -68,6 +69,9 @@ public:
     // Elements in set order; the walk fails once the set changed.
     const_iterator begin() const noexcept { return _list.begin(); }
     const_iterator end() const noexcept { return _list.end(); }
+
+    // Hands the set out for reading, live and without a copy.
+    operator StackOnlyIReadOnlyCollection<T>() const noexcept { return ReadOnlyCollectionAccess::Make<T>(*this); }
 
 private:
     using NodePtr = typename LinkedList<T>::NodePtr;

@@ -172,6 +172,26 @@ TEST(OrderedSetTest, WalksFailOnceTheSetChanged) {
     }
 }
 
+std::vector<std::string> Walk(StackOnlyIReadOnlyCollection<std::string> view) {
+    std::vector<std::string> out;
+    for (auto e = view.GetEnumerator(); e.MoveNext();) out.push_back(e.Current());
+    return out;
+}
+
+TEST(OrderedSetTest, ConvertsIntoALiveReadOnlyView) {
+    OrderedSet<std::string> set = Abc();
+    const StackOnlyIReadOnlyCollection<std::string> view = set;
+    EXPECT_EQ(view.Count(), 3);
+    set.Insert(0, "c");
+    set.Add("d");
+    EXPECT_EQ(view.Length(), 4);
+    EXPECT_EQ(Walk(view), (std::vector<std::string>{"c", "a", "b", "d"}));
+    auto e = view.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    set.RemoveAt(3);
+    EXPECT_THROW(e.MoveNext(), InvalidOperationException);
+}
+
 TEST(OrderedSetTest, ARemovedNodeIsTheNextOneHandedOut) {
     OrderedSet<std::string> first = Abc();
     OrderedSet<std::string> second;
