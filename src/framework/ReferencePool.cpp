@@ -21,8 +21,10 @@ struct Table {
     std::vector<ReferenceCollection*> listed;
 };
 
+// Never destroyed: records held by other statics may come back while the
+// process exits.
 Table& TheTable() {
-    static Table table;
+    static Table& table = *new Table;
     return table;
 }
 
