@@ -201,10 +201,50 @@ TEST(SchemaTableTest, GeneratedDescriptorsMatchTheTable) {
         messages += file->message_type_count();
         enums += file->enum_type_count();
     }
-    if (paths.size() == 11) {
-        EXPECT_EQ(messages, 206);
-        EXPECT_EQ(enums, 6);
-        EXPECT_EQ(mapEntries, 19);
+    EXPECT_EQ(paths.size(), 11u);
+    EXPECT_EQ(messages, 206);
+    EXPECT_EQ(enums, 6);
+    EXPECT_EQ(mapEntries, 19);
+}
+
+// The eleven files as the schema lists them, apart from the per-file tables:
+// a file and its table could agree on a wrong import.
+TEST(SchemaTableTest, TheElevenFilesHaveTheirImportsMessagesAndEnumerations) {
+    struct Row {
+        const char* file;
+        std::vector<std::string> imports;
+        int messages;
+        std::vector<std::string> enums;
+    };
+    const Row rows[] = {
+        {"channel.proto", {"user.proto", "common.proto", "chat-message.proto"}, 40,
+         {"ReservedChannelType", "GroupStatusType"}},
+        {"chat-message.proto", {"user.proto", "common.proto"}, 61, {"MessageType", "ReportReason"}},
+        {"common.proto", {}, 1, {"CommonOpCode"}},
+        {"emoji_reply.proto", {"common.proto"}, 10, {}},
+        {"extra.proto", {}, 13, {}},
+        {"login.proto", {"common.proto"}, 2, {}},
+        {"misc.proto", {}, 6, {}},
+        {"msg-wrapper.proto", {}, 1, {"GlobalConst"}},
+        {"relation.proto", {"common.proto", "chat-message.proto"}, 29, {}},
+        {"user.proto", {"common.proto"}, 17, {}},
+        {"vote.proto", {"common.proto", "user.proto"}, 26, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const FileDescriptor* file = DescriptorPool::generated_pool()->FindFileByName(row.file);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> imports;
+        for (int i = 0; i < file->dependency_count(); ++i) imports.push_back(file->dependency(i)->name());
+        EXPECT_EQ(imports, row.imports);
+        EXPECT_EQ(file->public_dependency_count(), 0);
+        EXPECT_EQ(file->weak_dependency_count(), 0);
+        EXPECT_EQ(file->message_type_count(), row.messages);
+        std::vector<std::string> enums;
+        for (int i = 0; i < file->enum_type_count(); ++i) enums.push_back(file->enum_type(i)->name());
+        EXPECT_EQ(enums, row.enums);
+        EXPECT_EQ(file->service_count(), 0);
+        EXPECT_EQ(file->extension_count(), 0);
     }
 }
 
