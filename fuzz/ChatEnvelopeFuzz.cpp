@@ -1,14 +1,12 @@
+#include "SchemaChecks.h"
 #include "chat/schema/MessageEquality.h"
 #include "chat/schema/MessageExtra.h"
 #include "chat/schema/MessageParser.h"
-#include "chat/schema/MessageText.h"
 #include "chat/schema/Protobuf.h"
 #include "chat/schema/Schema.h"
 #include "framework/base/Exceptions.h"
 
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 
 #include <cstdint>
@@ -21,31 +19,7 @@ namespace {
 
 namespace Pb = Lumenbay::Chat::Protobuf;
 namespace Schema = Lumenbay::Chat::Schema;
-
-// Map entries in key order: two equal maps may otherwise be written in
-// different orders, which carries no meaning.
-std::string Deterministic(const google::protobuf::Message& message) {
-    std::string out;
-    {
-        google::protobuf::io::StringOutputStream stream(&out);
-        google::protobuf::io::CodedOutputStream coded(&stream);
-        coded.SetSerializationDeterministic(true);
-        message.SerializeToCodedStream(&coded);
-    }
-    return out;
-}
-
-// A parsed message must survive a round trip, equal itself and hash alike.
-void CheckRoundTrip(const google::protobuf::Message& message) {
-    const std::string bytes = message.SerializeAsString();
-    if (bytes.size() != message.ByteSizeLong()) std::abort();
-    std::unique_ptr<google::protobuf::Message> again(message.New());
-    Schema::ParseInto(*again, bytes);  // what we wrote must read back
-    if (!Schema::Equals(message, *again)) std::abort();
-    if (Schema::Hash(message) != Schema::Hash(*again)) std::abort();
-    if (Deterministic(*again) != Deterministic(message)) std::abort();
-    (void)Schema::ToText(message);
-}
+using namespace Schema::Fuzzing;
 
 // The extras that a chat message carries as bytes read as a record or as
 // none, and a record read survives its own round trip.
@@ -94,13 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& message : history->msglist()) CheckExtra(message);
     }
 
-    // Merging the bytes twice is parsing them into a merged copy.
-    std::unique_ptr<google::protobuf::Message> twice(inner->New());
-    twice->CopyFrom(*inner);
-    Schema::Merge(*twice, envelope.msgdata());
-    std::unique_ptr<google::protobuf::Message> expected(inner->New());
-    expected->CopyFrom(*inner);
-    expected->MergeFrom(*inner);
-    if (!Schema::Equals(*twice, *expected)) std::abort();
+    CheckMergeOfBytes(*inner, envelope.msgdata());
     return 0;
 }
