@@ -80,22 +80,21 @@ public:
             throw ArgumentException("An item with the same key has already been added.");
     }
     bool TryAdd(const K& key, V value) {
-        if (mIndex.find(key) != mIndex.end()) return false;
-        Append(key, std::move(value));
-        return true;
+        auto [it, inserted] = mIndex.try_emplace(key, mSlots.size());
+        if (inserted) AppendSlot(it, std::move(value));
+        return inserted;
     }
     // Inserts or overwrites (the indexer's set).
     void Set(const K& key, V value) {
-        if (auto it = mIndex.find(key); it != mIndex.end()) {
-            mSlots[it->second]->second = std::move(value);
-            return;
-        }
-        Append(key, std::move(value));
+        auto [it, inserted] = mIndex.try_emplace(key, mSlots.size());
+        if (inserted) AppendSlot(it, std::move(value));
+        else mSlots[it->second]->second = std::move(value);
     }
     // The value of the key, inserted as V{} when absent.
     V& operator[](const K& key) {
-        if (auto it = mIndex.find(key); it != mIndex.end()) return mSlots[it->second]->second;
-        return Append(key, V{});
+        auto [it, inserted] = mIndex.try_emplace(key, mSlots.size());
+        if (inserted) return AppendSlot(it, V{});
+        return mSlots[it->second]->second;
     }
     // The indexer's get: raises KeyNotFoundException when absent.
     V& At(const K& key) {
@@ -127,19 +126,16 @@ public:
     bool Remove(const K& key) {
         auto it = mIndex.find(key);
         if (it == mIndex.end()) return false;
-        mSlots[it->second].reset();
-        mIndex.erase(it);
-        ++mHoles;
-        mVersion.Bump();
-        if (mHoles > 8 && mHoles * 2 > mSlots.size()) Compact();
+        Erase(it);
         return true;
     }
     // Removes and hands out the value.
     bool Remove(const K& key, V& value) {
-        V* v = Find(key);
-        if (!v) return false;
-        value = std::move(*v);
-        return Remove(key);
+        auto it = mIndex.find(key);
+        if (it == mIndex.end()) return false;
+        value = std::move(mSlots[it->second]->second);
+        Erase(it);
+        return true;
     }
     void Clear() {
         ClearStorage();
@@ -203,11 +199,25 @@ private:
         if (capacity < 0) throw ArgumentOutOfRangeException("capacity");
         return static_cast<std::size_t>(capacity);
     }
-    V& Append(const K& key, V value) {
-        mIndex.emplace(key, mSlots.size());
-        mSlots.emplace_back(std::in_place, key, std::move(value));
+    using IndexIterator = typename std::unordered_map<K, std::size_t, Hash, Eq>::iterator;
+
+    // Stores the value of a key whose index entry was just made.
+    V& AppendSlot(IndexIterator entry, V value) {
+        try {
+            mSlots.emplace_back(std::in_place, entry->first, std::move(value));
+        } catch (...) {
+            mIndex.erase(entry);
+            throw;
+        }
         mVersion.Bump();
         return mSlots.back()->second;
+    }
+    void Erase(IndexIterator it) {
+        mSlots[it->second].reset();
+        mIndex.erase(it);
+        ++mHoles;
+        mVersion.Bump();
+        if (mHoles > 8 && mHoles * 2 > mSlots.size()) Compact();
     }
     void Compact() {
         Slots compacted;
