@@ -17,7 +17,7 @@
 namespace {
 
 using namespace Framework;
-using namespace Framework::Events;
+using namespace Framework::Event;
 
 class Ping final : public IEventArgs {
 public:

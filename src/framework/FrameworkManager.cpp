@@ -32,12 +32,12 @@ struct Registry {
     List<IUnloadUnusedModule*> unloadUnusedModules;
     bool valid = false;
 
-    Event<void()> preShutdown;
-    Event<void()> postShutdown;
-    Event<void()> releaseUnused;
-    Event<void(float, float)> update;
-    Event<void(float, float)> lateUpdate;
-    Event<void(float, float)> fixedUpdate;
+    MulticastDelegate<void()> preShutdown;
+    MulticastDelegate<void()> postShutdown;
+    MulticastDelegate<void()> releaseUnused;
+    MulticastDelegate<void(float, float)> update;
+    MulticastDelegate<void(float, float)> lateUpdate;
+    MulticastDelegate<void(float, float)> fixedUpdate;
 };
 
 Registry& TheRegistry() {
@@ -65,7 +65,7 @@ void Insert(std::vector<FrameworkModule*>& ordered, FrameworkModule* module) {
 
 // A subscriber that throws is logged and the rest still run: a crash in the
 // shutdown sequence would lose what later steps persist.
-void RaiseAndClear(Event<void()>& event) {
+void RaiseAndClear(MulticastDelegate<void()>& event) {
     event.InvokeEach([](const std::exception& e) { Log::Exception(e); });
     event.Clear();
 }
@@ -231,11 +231,11 @@ bool FrameworkManager::IsValid() { return TheRegistry().valid; }
 
 void FrameworkManager::SetIsValid(bool value) { TheRegistry().valid = value; }
 
-Event<void()>& FrameworkManager::PreShutdownEvent() { return TheRegistry().preShutdown; }
-Event<void()>& FrameworkManager::PostShutdownEvent() { return TheRegistry().postShutdown; }
-Event<void()>& FrameworkManager::ReleaseUnusedEvent() { return TheRegistry().releaseUnused; }
-Event<void(float, float)>& FrameworkManager::UpdateEvent() { return TheRegistry().update; }
-Event<void(float, float)>& FrameworkManager::LateUpdateEvent() { return TheRegistry().lateUpdate; }
-Event<void(float, float)>& FrameworkManager::FixedUpdateEvent() { return TheRegistry().fixedUpdate; }
+MulticastDelegate<void()>& FrameworkManager::PreShutdownEvent() { return TheRegistry().preShutdown; }
+MulticastDelegate<void()>& FrameworkManager::PostShutdownEvent() { return TheRegistry().postShutdown; }
+MulticastDelegate<void()>& FrameworkManager::ReleaseUnusedEvent() { return TheRegistry().releaseUnused; }
+MulticastDelegate<void(float, float)>& FrameworkManager::UpdateEvent() { return TheRegistry().update; }
+MulticastDelegate<void(float, float)>& FrameworkManager::LateUpdateEvent() { return TheRegistry().lateUpdate; }
+MulticastDelegate<void(float, float)>& FrameworkManager::FixedUpdateEvent() { return TheRegistry().fixedUpdate; }
 
 }  // namespace Framework

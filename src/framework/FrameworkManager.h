@@ -59,12 +59,12 @@ public:
     static bool IsValid();
     static void SetIsValid(bool value);
 
-    static Event<void()>& PreShutdownEvent();
-    static Event<void()>& PostShutdownEvent();
-    static Event<void()>& ReleaseUnusedEvent();
-    static Event<void(float, float)>& UpdateEvent();
-    static Event<void(float, float)>& LateUpdateEvent();
-    static Event<void(float, float)>& FixedUpdateEvent();
+    static MulticastDelegate<void()>& PreShutdownEvent();
+    static MulticastDelegate<void()>& PostShutdownEvent();
+    static MulticastDelegate<void()>& ReleaseUnusedEvent();
+    static MulticastDelegate<void(float, float)>& UpdateEvent();
+    static MulticastDelegate<void(float, float)>& LateUpdateEvent();
+    static MulticastDelegate<void(float, float)>& FixedUpdateEvent();
 
     // "Framework.Event.IEventManager" -> "Framework.Event.EventManager".
     static std::string ModuleTypeName(std::string_view interfaceFullName);

@@ -51,8 +51,8 @@ void RegisterFrameworkTypes() {
         RegisterType<TimerInfo, IReference>("Framework.TimerInfo");
         RegisterType<TimeSpan, IReference>("Framework.TimeSpan");
         RegisterType<FrameSpan, IReference>("Framework.FrameSpan");
-        RegisterType<Events::IEventManager>("Framework.Event.IEventManager");
-        RegisterType<Events::EventManager, FrameworkModule, Events::IEventManager, IUpdateModule>(
+        RegisterType<Event::IEventManager>("Framework.Event.IEventManager");
+        RegisterType<Event::EventManager, FrameworkModule, Event::IEventManager, IUpdateModule>(
             "Framework.Event.EventManager");
         RegisterType<Fsm::IFsmManager>("Framework.Fsm.IFsmManager");
         RegisterType<Fsm::FsmManager, FrameworkModule, Fsm::IFsmManager>("Framework.Fsm.FsmManager");

@@ -115,20 +115,20 @@ private:
 };
 
 template <class Signature>
-class Event;
+class MulticastDelegate;
 
 // A multicast list of handlers. Copy-on-write: adding, removing and raising
 // are safe from any thread; a raise calls the handlers present when it began.
 // Handlers are called without any lock held.
 template <class... Args>
-class Event<void(Args...)> {
+class MulticastDelegate<void(Args...)> {
 public:
     using Handler = Delegate<void(Args...)>;
     using Token = std::uint64_t;
 
-    Event() = default;
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    MulticastDelegate() = default;
+    MulticastDelegate(const MulticastDelegate&) = delete;
+    MulticastDelegate& operator=(const MulticastDelegate&) = delete;
 
     void Add(Handler handler) {
         if (!handler) return;

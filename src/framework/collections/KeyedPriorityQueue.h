@@ -37,7 +37,7 @@ template <class K, class V, class P>
 class KeyedPriorityQueue {
 public:
     using HeadChangedEventArgs = KeyedPriorityQueueHeadChangedEventArgs<V>;
-    using HeadChangedEvent = Event<void(KeyedPriorityQueue*, const HeadChangedEventArgs&)>;
+    using HeadChangedEvent = MulticastDelegate<void(KeyedPriorityQueue*, const HeadChangedEventArgs&)>;
 
     KeyedPriorityQueue();
     virtual ~KeyedPriorityQueue() = default;

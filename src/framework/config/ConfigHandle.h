@@ -58,7 +58,7 @@ private:
     std::string mAssetName;
     std::string mError;
     bool mIsDone = false;
-    Event<void(IConfigHandle*)> mCompleted;
+    MulticastDelegate<void(IConfigHandle*)> mCompleted;
     SharedObject mData;
     Completion<> mValueTaskSource;
     bool mIsValid = false;

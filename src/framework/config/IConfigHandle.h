@@ -18,7 +18,7 @@ namespace Framework::Config {
 class IConfigHandle {
 public:
     using CompletedHandler = Delegate<void(IConfigHandle*)>;
-    using CompletedToken = Event<void(IConfigHandle*)>::Token;
+    using CompletedToken = MulticastDelegate<void(IConfigHandle*)>::Token;
 
     virtual ~IConfigHandle() = default;
 

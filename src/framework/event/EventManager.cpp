@@ -1,6 +1,6 @@
 #include "framework/event/EventManager.h"
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 void EventManager::Init() {
     mEventPool = std::make_unique<EventPool<IEventArgs>>(EventPoolMode::AllowNoHandler | EventPoolMode::AllowMultiHandler);
@@ -32,4 +32,4 @@ void EventManager::Publish(Object* sender, IEventArgs* e) { mEventPool->Fire(sen
 
 void EventManager::PublishNow(Object* sender, IEventArgs* e) { mEventPool->FireNow(sender, e); }
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 // The registry's event manager: one event pool over IEventArgs that accepts
 // ids without handlers and several handlers per id.
@@ -34,4 +34,4 @@ private:
     std::unique_ptr<EventPool<IEventArgs>> mEventPool;
 };
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 namespace detail {
 // The pool whose queued delivery runs on this thread: what its handlers
@@ -249,4 +249,4 @@ private:
     const EventPoolMode mEventPoolMode;
 };
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 enum class EventPoolMode : std::uint8_t {
     Default = 0,
@@ -19,4 +19,4 @@ constexpr bool HasFlag(EventPoolMode mode, EventPoolMode flag) noexcept {
     return (static_cast<std::uint8_t>(mode) & static_cast<std::uint8_t>(flag)) == static_cast<std::uint8_t>(flag);
 }
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

@@ -6,7 +6,7 @@
 #include <functional>
 #include <typeindex>
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 // The arguments of one event: a pooled record whose Id names its class.
 class IEventArgs : public IReference {
@@ -24,4 +24,4 @@ int EventIdOf() {
     return id;
 }
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

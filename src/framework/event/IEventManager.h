@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Framework::Events {
+namespace Framework::Event {
 
 // Two handlers are equal when they call the same function on the same object.
 using EventHandler = Delegate<void(Object* sender, IEventArgs& e)>;
@@ -34,4 +34,4 @@ public:
     virtual void PublishNow(Object* sender, IEventArgs* e) = 0;
 };
 
-}  // namespace Framework::Events
+}  // namespace Framework::Event

@@ -36,8 +36,8 @@ std::string StackText(const boost::stacktrace::stacktrace& trace) {
 
 }  // namespace
 
-Framework::Event<Console::LogHandler>& Console::LogMessageReceived() {
-    static Framework::Event<LogHandler> event;
+Framework::MulticastDelegate<Console::LogHandler>& Console::LogMessageReceived() {
+    static Framework::MulticastDelegate<LogHandler> event;
     return event;
 }
 

@@ -27,7 +27,7 @@ public:
 
     // Raised for every message. A message logged by a handler while it runs
     // is written out but not raised again, so a handler cannot loop.
-    static Framework::Event<LogHandler>& LogMessageReceived();
+    static Framework::MulticastDelegate<LogHandler>& LogMessageReceived();
 
     // Whether messages are also written to standard error (on by default).
     static void SetEcho(bool echo);

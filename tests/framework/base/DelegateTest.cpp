@@ -41,7 +41,7 @@ TEST_F(DelegateTest, EqualityIsFunctionAndInstance) {
 }
 
 TEST_F(DelegateTest, RemoveByEqualityTakesLastOccurrence) {
-    Event<void(int)> event;
+    MulticastDelegate<void(int)> event;
     Listener x{"x", &log};
     event.Add(&FreeA);
     event.Add(MakeDelegate<&Listener::OnValue>(&x));
@@ -55,7 +55,7 @@ TEST_F(DelegateTest, RemoveByEqualityTakesLastOccurrence) {
 }
 
 TEST_F(DelegateTest, CapturedLambdaRemovedByToken) {
-    Event<void(int)> event;
+    MulticastDelegate<void(int)> event;
     int sum = 0;
     auto t1 = event.Add([&sum](int v) { sum += v; });
     auto t2 = event.Add([&sum](int v) { sum += 10 * v; });
@@ -75,7 +75,7 @@ TEST_F(DelegateTest, CapturedLambdaRemovedByToken) {
 }
 
 TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
-    Event<void(int)> event;
+    MulticastDelegate<void(int)> event;
     Listener x{"x", &log};
     {
         auto sub = event.Subscribe(MakeDelegate<&Listener::OnValue>(&x));
@@ -90,8 +90,8 @@ TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
 }
 
 TEST_F(DelegateTest, RaiseUsesSnapshotWhenHandlersChangeTheList) {
-    Event<void(int)> event;
-    Event<void(int)>::Token self = 0;
+    MulticastDelegate<void(int)> event;
+    MulticastDelegate<void(int)>::Token self = 0;
     self = event.Add([&](int v) {
         log.push_back("self" + std::to_string(v));
         event.Remove(self);
@@ -103,7 +103,7 @@ TEST_F(DelegateTest, RaiseUsesSnapshotWhenHandlersChangeTheList) {
 }
 
 TEST_F(DelegateTest, ExceptionStopsRaiseAndReachesCaller) {
-    Event<void(int)> event;
+    MulticastDelegate<void(int)> event;
     event.Add([](int) { throw std::runtime_error("boom"); });
     event.Add(&FreeA);
     EXPECT_THROW(event.Invoke(1), std::runtime_error);
@@ -111,7 +111,7 @@ TEST_F(DelegateTest, ExceptionStopsRaiseAndReachesCaller) {
 }
 
 TEST(EventThreads, ConcurrentSubscribeAndRaise) {
-    Event<void(int)> event;
+    MulticastDelegate<void(int)> event;
     std::atomic<long> calls{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> raisers;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace Framework::Events {
+namespace Framework::Event {
 namespace {
 
 class Ping final : public IEventArgs {
@@ -290,4 +290,4 @@ TEST(EventManagerThreads, OtherThreadsEventsWaitForTheNextUpdate) {
 }
 
 }  // namespace
-}  // namespace Framework::Events
+}  // namespace Framework::Event
