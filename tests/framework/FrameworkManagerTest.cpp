@@ -9,12 +9,15 @@
 #include "support/RecordingLogHelper.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::KernelTest {
 
@@ -170,25 +173,17 @@ TEST_F(FrameworkManagerTest, CreatesOnceAndFindsOnlyWhileRegistered) {
 }
 
 TEST_F(FrameworkManagerTest, MisuseRaisesWithItsMessage) {
-    auto message = [](auto&& call) {
-        try {
-            call();
-        } catch (const FrameworkException& e) {
-            return std::string(e.what());
-        }
-        return std::string("no exception");
-    };
-    EXPECT_EQ(message([] { FrameworkManager::GetManager<IOutsideManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::GetManager<IOutsideManager>(); }),
               "You must get a Framework module, but 'Outside.IOutsideManager' is not.");
-    EXPECT_EQ(message([] { FrameworkManager::CreateManager<AlphaManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::CreateManager<AlphaManager>(); }),
               "You must get module by interface, but 'Framework.KernelTest.AlphaManager' is not.");
-    EXPECT_EQ(message([] { FrameworkManager::GetManager<AlphaManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::GetManager<AlphaManager>(); }),
               "You must get module by interface, but 'Framework.KernelTest.AlphaManager' is not.");
-    EXPECT_EQ(message([] { FrameworkManager::CreateManager<IMissingManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::CreateManager<IMissingManager>(); }),
               "Can not find Framework module type 'Framework.KernelTest.MissingManager'.");
-    EXPECT_EQ(message([] { FrameworkManager::GetManager<IMissingManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::GetManager<IMissingManager>(); }),
               "Can not find Framework module type 'Framework.KernelTest.MissingManager'.");
-    EXPECT_EQ(message([] { FrameworkManager::CreateManager<INotModuleManager>(); }),
+    EXPECT_EQ(MessageOf([] { FrameworkManager::CreateManager<INotModuleManager>(); }),
               "type 'Framework.KernelTest.NotModuleManager' must be FrameworkModule");
 }
 

@@ -1,12 +1,15 @@
 #include "framework/ReferencePool.h"
 #include "framework/base/Exceptions.h"
 
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::KernelTest {
 
@@ -59,14 +62,6 @@ protected:
         throw std::logic_error("no collection");
     }
 
-    static std::string MessageOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const FrameworkException& e) {
-            return e.what();
-        }
-        return "no exception";
-    }
 };
 
 TEST_F(ReferencePoolTest, ReusesOldestReleasedRecordClearedAndCounts) {

@@ -7,12 +7,15 @@
 #include "support/RecordingLogHelper.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
 #include <stdexcept>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework {
 namespace {
@@ -31,14 +34,6 @@ protected:
     // A callback that notes the frame it fired in.
     TimerCallback Note(std::vector<int>& frames) {
         return [this, &frames] { frames.push_back(driver.FrameCount()); };
-    }
-    static std::string MessageOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const FrameworkException& e) {
-            return e.what();
-        }
-        return "no exception";
     }
 
     ITimerManager* timers = nullptr;

@@ -5,12 +5,15 @@
 #include "framework/event/EventPool.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::Event {
 namespace {
@@ -83,15 +86,6 @@ protected:
 };
 
 using ::testing::ElementsAre;
-
-std::string MessageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FrameworkException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 TEST_F(EventManagerTest, IsTheRegistrysUpdateModuleAtItsPriority) {
     EXPECT_EQ(FrameworkManager::GetManager<IEventManager>(), manager);

@@ -6,11 +6,14 @@
 #include "framework/fsm/IFsmManager.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+using Framework::Testing::ExpectFrameworkError;
 
 namespace Framework::Flow {
 namespace {
@@ -20,15 +23,6 @@ using ::testing::ElementsAre;
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
     return journal;
-}
-
-void ExpectFrameworkError(const std::function<void()>& run, const std::string& message) {
-    try {
-        run();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const FrameworkException& e) {
-        EXPECT_EQ(e.what(), message);
-    }
 }
 
 // A launch-like chain: each flow moves on by itself and the first removes

@@ -5,25 +5,19 @@
 #include "support/RecordingLogHelper.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+using Framework::Testing::ExpectFrameworkError;
 
 namespace Framework::Fsm::Testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-
-void ExpectFrameworkError(const std::function<void()>& run, const std::string& message) {
-    try {
-        run();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const FrameworkException& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
 
 // An owner whose short name matches Game::Player's.
 class OtherState : public FsmState<Other::Player> {};

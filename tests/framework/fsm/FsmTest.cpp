@@ -5,26 +5,20 @@
 #include "support/FsmTestStates.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+using Framework::Testing::ExpectFrameworkError;
+
 namespace Framework::Fsm::Testing {
 namespace {
 
 using ::testing::ElementsAre;
 using PlayerFsm = Fsm<Game::Player>;
-
-void ExpectFrameworkError(const std::function<void()>& run, const std::string& message) {
-    try {
-        run();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const FrameworkException& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
 
 class FsmTest : public ::testing::Test {
 protected:

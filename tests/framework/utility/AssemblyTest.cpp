@@ -1,9 +1,12 @@
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Assembly.h"
 
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using Framework::Testing::MessageOf;
 
 namespace AssemblyTestNs {
 class Late : public Framework::Object {};
@@ -13,15 +16,6 @@ class Qualified : public Framework::Object {};
 
 namespace Framework::Utility {
 namespace {
-
-std::string MessageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const FrameworkException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 TEST(AssemblyTest, ArgumentChecks) {
     EXPECT_EQ(MessageOf([] { Assembly::GetType(""); }), "Type name is invalid.");

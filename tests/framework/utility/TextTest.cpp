@@ -5,6 +5,7 @@
 #include "support/RecordingLogHelper.h"
 
 #include <gmock/gmock.h>
+#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <any>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace TextTestNs {
 
@@ -200,18 +203,10 @@ TEST(TextTest, BadFormatsComeBackUnchangedAfterOneReport) {
 }
 
 TEST(TextTest, NullFormatAndNullArrayRaise) {
-    auto message = [](auto&& call) {
-        try {
-            call();
-        } catch (const FrameworkException& e) {
-            return std::string(e.what());
-        }
-        return std::string("no exception");
-    };
-    EXPECT_EQ(message([] { Text::Format(std::string_view(), 1); }), "Format is invalid.");
-    EXPECT_EQ(message([] { Text::Format(std::string_view(), static_cast<const std::vector<std::any>*>(nullptr)); }),
+    EXPECT_EQ(MessageOf([] { Text::Format(std::string_view(), 1); }), "Format is invalid.");
+    EXPECT_EQ(MessageOf([] { Text::Format(std::string_view(), static_cast<const std::vector<std::any>*>(nullptr)); }),
               "Format is invalid.");
-    EXPECT_EQ(message([] { Text::Format("{0}", static_cast<const std::vector<std::any>*>(nullptr)); }),
+    EXPECT_EQ(MessageOf([] { Text::Format("{0}", static_cast<const std::vector<std::any>*>(nullptr)); }),
               "Args is invalid.");
     const std::vector<std::any> args = {std::any(1), std::any(std::string("two")), std::any()};
     EXPECT_EQ(Text::Format("{0}-{1}-{2}", &args), "1-two-");
