@@ -5,6 +5,7 @@
 
 #include "WireFixture.h"
 
+#include "support/Command.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,14 +31,8 @@ std::string DecodeRaw(const std::string& bytes) {
     // Every part of the command is ours: the protoc path from the build and
     // a temporary file name made by mkstemp.
     const std::string command = std::string(CORVEL_PROTOC) + " --decode_raw < " + path;
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        const int status = pclose(pipe);
-        if (status != 0) output += "exit status " + std::to_string(status);
-    }
+    auto [output, status] = Framework::Testing::RunCommand(command);
+    if (status != 0) output += "exit status " + std::to_string(status);
     std::filesystem::remove(path);
     return output;
 }

@@ -3,6 +3,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/io/EndOfStreamException.h"
 
+#include "support/Command.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,13 +22,9 @@ Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 // Runs /usr/bin/python3 with a program that writes bytes to stdout.
 Bytes Python(const std::string& program) {
     const std::string command = "/usr/bin/python3 -c '" + program + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    Bytes out;
-    unsigned char chunk[4096];
-    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.insert(out.end(), chunk, chunk + n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
+    const auto result = Testing::RunCommand(command);
+    EXPECT_EQ(result.status, 0) << command;
+    return BytesOf(result.output);
 }
 
 // The data, as Python's expression `dataExpr` gives it, compressed the way

@@ -4,6 +4,7 @@
 #include "platform/device/LinuxSystemInfoProvider.h"
 #include "support/TempFolder.h"
 
+#include "support/Command.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,20 +15,10 @@
 namespace Engine::Device {
 namespace {
 
-std::string CommandOutput(const char* command) {
-    std::string out;
-    FILE* pipe = ::popen(command, "r");
-    if (!pipe) return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-}
-
 TEST(LinuxSystemInfoProviderTest, AgreesWithNprocAndProcMeminfo) {
     const SystemInfo info = LinuxSystemInfoProvider().Read();
 
-    EXPECT_EQ(info.processorCount, std::stoi(CommandOutput("nproc")));
+    EXPECT_EQ(info.processorCount, std::stoi(Framework::Testing::RunCommand("nproc").output));
 
     std::ifstream meminfo("/proc/meminfo");
     std::string name;
