@@ -7,9 +7,9 @@
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Assembly.h"
 #include "support/RecordingLogHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "framework/ReferencePool.h"
 #include "framework/base/Exceptions.h"
-
 #include "support/Throws.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -5,9 +5,9 @@
 #include "framework/TimerManager.h"
 #include "support/FrameDriver.h"
 #include "support/RecordingLogHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -4,8 +4,8 @@
 // be the ones written here by hand.
 
 #include "WireFixture.h"
-
 #include "support/Command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "framework/collections/LinkedStack.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::DataStruct {
 namespace {
@@ -34,12 +37,7 @@ TEST(LinkedStackTest, EmptyStackFails) {
         LinkedStack<int> stack;
         stack.Push(1);
         stack.Pop();
-        try {
-            operation(stack);
-            ADD_FAILURE() << "no error";
-        } catch (const FrameworkException& e) {
-            EXPECT_STREQ(e.what(), "Stack is empty");
-        }
+        EXPECT_EQ(MessageOf([&] { operation(stack); }), "Stack is empty");
         EXPECT_EQ(stack.Length(), 0);
         stack.Push(3);  // still usable
         EXPECT_EQ(stack.Top(), 3);

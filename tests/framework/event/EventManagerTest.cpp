@@ -3,9 +3,9 @@
 #include "framework/ReferencePool.h"
 #include "framework/event/EventManager.h"
 #include "framework/event/EventPool.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -5,6 +5,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Json.h"
 #include "support/TestJsonHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::Flow {
 namespace {
@@ -143,12 +146,7 @@ TEST_F(FlowBaseTest, FailuresReachTheCallingFlow) {
 
     InstallTrackHook();
     Utility::Json::SetJsonHelper(nullptr);
-    try {
-        mFlow.TrackFlowEnd("InitFlow");
-        ADD_FAILURE() << "no exception";
-    } catch (const FrameworkException& e) {
-        EXPECT_STREQ(e.what(), "JSON helper is invalid.");
-    }
+    EXPECT_EQ(MessageOf([&] { mFlow.TrackFlowEnd("InitFlow"); }), "JSON helper is invalid.");
     EXPECT_TRUE(mTracked.empty());
 }
 

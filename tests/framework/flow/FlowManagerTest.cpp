@@ -4,9 +4,9 @@
 #include "framework/FrameworkTypes.h"
 #include "framework/base/Exceptions.h"
 #include "framework/fsm/IFsmManager.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -3,9 +3,9 @@
 #include "framework/ReferencePool.h"
 #include "framework/base/Exceptions.h"
 #include "support/FsmTestStates.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Assembly.h"
-
 #include "support/Throws.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

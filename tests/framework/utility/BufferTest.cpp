@@ -2,8 +2,8 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/io/EndOfStreamException.h"
-
 #include "support/Command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "framework/utility/JsonParamsPair.h"
 #include "framework/utility/Text.h"
 #include "support/TestJsonHelper.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using Framework::Testing::MessageOf;
 
 namespace Framework::Utility {
 namespace {
@@ -62,12 +65,7 @@ TEST_F(JsonTest, EveryCallNeedsAnInstalledHelper) {
     ASSERT_EQ(Json::JsonHelper(), nullptr);
     for (const auto& call : Calls()) {
         SCOPED_TRACE(call.name);
-        try {
-            call.run();
-            ADD_FAILURE() << "no exception";
-        } catch (const FrameworkException& e) {
-            EXPECT_STREQ(e.what(), "JSON helper is invalid.");
-        }
+        EXPECT_EQ(MessageOf(call.run), "JSON helper is invalid.");
     }
 }
 
@@ -85,12 +83,7 @@ TEST_F(JsonTest, NullTypeIsRejectedOnlyOnceAHelperIsThere) {
 
     bool called = false;
     Install([&] { called = true; });
-    try {
-        Json::ToObject(nullptr, "{}");
-        ADD_FAILURE() << "no exception";
-    } catch (const FrameworkException& e) {
-        EXPECT_STREQ(e.what(), "Object type is invalid.");
-    }
+    EXPECT_EQ(MessageOf([&] { Json::ToObject(nullptr, "{}"); }), "Object type is invalid.");
     EXPECT_FALSE(called);
 }
 
@@ -118,12 +111,7 @@ TEST_F(JsonTest, FrameworkExceptionsOfTheHelperPassUnchanged) {
     Install([] { throw FrameworkException("helper's own"); });
     for (const auto& call : Calls()) {
         SCOPED_TRACE(call.name);
-        try {
-            call.run();
-            ADD_FAILURE() << "no exception";
-        } catch (const FrameworkException& e) {
-            EXPECT_STREQ(e.what(), "helper's own");
-        }
+        EXPECT_EQ(MessageOf(call.run), "helper's own");
     }
 }
 

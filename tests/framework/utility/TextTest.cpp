@@ -3,9 +3,9 @@
 #include "framework/base/Type.h"
 #include "framework/utility/Text.h"
 #include "support/RecordingLogHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
-#include "support/Throws.h"
 #include <gtest/gtest.h>
 
 #include <any>

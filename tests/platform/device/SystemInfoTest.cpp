@@ -3,8 +3,8 @@
 #include "platform/device/FakeSystemInfoProvider.h"
 #include "platform/device/LinuxSystemInfoProvider.h"
 #include "support/TempFolder.h"
-
 #include "support/Command.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
