@@ -23,7 +23,6 @@ private:
     boost::stacktrace::stacktrace mStackTrace;
 };
 
-
 class FrameworkException : public Exception {
 public:
     using Exception::Exception;

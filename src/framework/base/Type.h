@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +16,6 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
-#include <optional>
 #include <vector>
 
 namespace Framework {
