@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace Lumenbay::Chat::Schema {
 namespace {
 
@@ -137,23 +135,12 @@ TEST(EmojiReplyProtoTest, ChannelMapEntriesTakeDefaultsAndTheLaterValue) {
 }
 
 TEST(EmojiReplyProtoTest, SkippedNumbersAreKeptAsUndeclared) {
-    struct Row {
-        const char* name;
-        std::shared_ptr<google::protobuf::Message> message;
-        const char* input;
-        const char* written;
+    const UndeclaredCase cases[] = {
+        Undeclared<Pb::EmojiReq>("EmojiReq fields 1 and 2", "08 07 12 01 78 1a 01 63", "1a 01 63 08 07 12 01 78"),
+        Undeclared<Pb::EmojiReplyPush>("EmojiReplyPush field 1", "08 01 10 03", "10 03 08 01"),
+        Undeclared<Pb::MsgEmojiRecordRet>("MsgEmojiRecordRet field 2", "10 04 22 00", "22 00 10 04"),
     };
-    const Row rows[] = {
-        {"EmojiReq fields 1 and 2", std::make_shared<Pb::EmojiReq>(), "08 07 12 01 78 1a 01 63", "1a 01 63 08 07 12 01 78"},
-        {"EmojiReplyPush field 1", std::make_shared<Pb::EmojiReplyPush>(), "08 01 10 03", "10 03 08 01"},
-        {"MsgEmojiRecordRet field 2", std::make_shared<Pb::MsgEmojiRecordRet>(), "10 04 22 00", "22 00 10 04"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ParseInto(*row.message, Hex(row.input));
-        EXPECT_EQ(ToHex(row.message->SerializeAsString()), ToHex(Hex(row.written)));
-        EXPECT_FALSE(row.message->GetReflection()->GetUnknownFields(*row.message).empty());
-    }
+    for (const auto& c : cases) ExpectKeptAsUndeclared(c);
     EXPECT_EQ(Parse<Pb::EmojiReq>(Hex("08 07 1a 01 63")).channelid(), "c");
 }
 

@@ -310,23 +310,12 @@ TEST(RelationProtoTest, MapEntriesTakeDefaultsAndTheLaterValue) {
 }
 
 TEST(RelationProtoTest, SkippedNumbersAreKeptAsUndeclared) {
-    struct Row {
-        const char* name;
-        std::shared_ptr<google::protobuf::Message> message;
-        const char* input;
-        const char* written;
+    const UndeclaredCase cases[] = {
+        Undeclared<Pb::Friend>("Friend field 2", "10 09 08 2b", "08 2b 10 09"),
+        Undeclared<Pb::UserSearchReq>("UserSearchReq fields 3 and 9", "18 01 08 07 4a 01 61 52 01 03",
+                                      "08 07 52 01 03 18 01 4a 01 61"),
     };
-    const Row rows[] = {
-        {"Friend field 2", std::make_shared<Pb::Friend>(), "10 09 08 2b", "08 2b 10 09"},
-        {"UserSearchReq fields 3 and 9", std::make_shared<Pb::UserSearchReq>(), "18 01 08 07 4a 01 61 52 01 03",
-         "08 07 52 01 03 18 01 4a 01 61"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ParseInto(*row.message, Hex(row.input));
-        EXPECT_EQ(ToHex(row.message->SerializeAsString()), ToHex(Hex(row.written)));
-        EXPECT_FALSE(row.message->GetReflection()->GetUnknownFields(*row.message).empty());
-    }
+    for (const auto& c : cases) ExpectKeptAsUndeclared(c);
     EXPECT_EQ(Parse<Pb::Friend>(Hex("10 09 08 2b")).friendid(), 43);
 }
 

@@ -265,26 +265,13 @@ TEST(VoteProtoTest, StatsEntriesTakeDefaultsAndTheLaterValue) {
 }
 
 TEST(VoteProtoTest, NumbersOutsideTheSchemaAreKeptAsUndeclared) {
-    struct Row {
-        const char* name;
-        std::shared_ptr<google::protobuf::Message> message;
-        const char* input;
-        const char* written;
-    };
-    const Row rows[] = {
-        {"VoteDetailRet fields 4 and 9", std::make_shared<Pb::VoteDetailRet>(), "20 01 0a 00 4a 01 61",
-         "0a 00 20 01 4a 01 61"},
+    const UndeclaredCase cases[] = {
+        Undeclared<Pb::VoteDetailRet>("VoteDetailRet fields 4 and 9", "20 01 0a 00 4a 01 61", "0a 00 20 01 4a 01 61"),
         // After the choices, which are the last declared field on the wire.
-        {"VoteBase field 19", std::make_shared<Pb::VoteBase>(), "98 01 01 a2 06 01 78 0a 01 76",
-         "0a 01 76 a2 06 01 78 98 01 01"},
-        {"VoteBase field 99", std::make_shared<Pb::VoteBase>(), "9a 06 01 7a a2 06 01 78", "a2 06 01 78 9a 06 01 7a"},
+        Undeclared<Pb::VoteBase>("VoteBase field 19", "98 01 01 a2 06 01 78 0a 01 76", "0a 01 76 a2 06 01 78 98 01 01"),
+        Undeclared<Pb::VoteBase>("VoteBase field 99", "9a 06 01 7a a2 06 01 78", "a2 06 01 78 9a 06 01 7a"),
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ParseInto(*row.message, Hex(row.input));
-        EXPECT_EQ(ToHex(row.message->SerializeAsString()), ToHex(Hex(row.written)));
-        EXPECT_FALSE(row.message->GetReflection()->GetUnknownFields(*row.message).empty());
-    }
+    for (const auto& c : cases) ExpectKeptAsUndeclared(c);
 }
 
 }  // namespace

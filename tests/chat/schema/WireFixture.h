@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Lumenbay::Chat::Schema::Testing {
 
@@ -102,6 +103,29 @@ void ExpectDecodes(std::string_view hex, const M& expected, std::string_view can
     EXPECT_TRUE(Lumenbay::Chat::Schema::Equals(decoded, expected))
         << Lumenbay::Chat::Schema::ToText(decoded) << " vs " << Lumenbay::Chat::Schema::ToText(expected);
     EXPECT_EQ(ToHex(Deterministic(decoded)), ToHex(Hex(canonical)));
+}
+
+// Numbers that the type does not declare: reading `input` keeps them as
+// undeclared fields, and writing puts them after the declared ones, in the
+// order they came.
+struct UndeclaredCase {
+    std::string name;
+    const google::protobuf::Message* prototype;
+    std::string input;
+    std::string written;
+};
+
+template <class M>
+UndeclaredCase Undeclared(std::string name, std::string input, std::string written) {
+    return {std::move(name), &M::default_instance(), std::move(input), std::move(written)};
+}
+
+inline void ExpectKeptAsUndeclared(const UndeclaredCase& c) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<google::protobuf::Message> message(c.prototype->New());
+    Lumenbay::Chat::Schema::ParseInto(*message, Hex(c.input));
+    EXPECT_EQ(ToHex(message->SerializeAsString()), ToHex(Hex(c.written)));
+    EXPECT_FALSE(message->GetReflection()->GetUnknownFields(*message).empty());
 }
 
 }  // namespace Lumenbay::Chat::Schema::Testing
