@@ -4,6 +4,7 @@
 #include "WireFixture.h"
 
 #include "framework/base/Exceptions.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -172,12 +173,8 @@ TEST(SchemaConventionsTest, MalformedInputIsRefused) {
     }
     EXPECT_THROW(Parse<Pb::ConfigRet>(Hex("0a 03 1a 05 41")), Framework::FormatException)
         << "length inside an inner message past its end";
-    try {
-        Parse<Pb::NetMsg>(Hex("0a 05 41 42"));
-        FAIL() << "no exception";
-    } catch (const Framework::FormatException& e) {
-        EXPECT_STREQ(e.what(), "Cannot parse protobuf.NetMsg: length 5 at byte 0 runs past the end");
-    }
+    EXPECT_EQ(Framework::Testing::MessageOf<Framework::FormatException>([] { Parse<Pb::NetMsg>(Hex("0a 05 41 42")); }),
+              "Cannot parse protobuf.NetMsg: length 5 at byte 0 runs past the end");
 }
 
 TEST(SchemaConventionsTest, MergingFollowsPresence) {

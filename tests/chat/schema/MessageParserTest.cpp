@@ -5,6 +5,7 @@
 
 #include "chat/schema/WireRepair.h"
 #include "framework/base/Exceptions.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,8 @@ TEST(MessageParserTest, MalformedInputStaysMalformedWithItsReason) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
-        try {
-            Parse<Pb::NetMsg>(Hex(row.input));
-            ADD_FAILURE() << "no exception";
-        } catch (const Framework::FormatException& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Cannot parse protobuf.NetMsg: ") + row.error);
-        }
+        EXPECT_EQ(Framework::Testing::MessageOf<Framework::FormatException>([&] { Parse<Pb::NetMsg>(Hex(row.input)); }),
+                  std::string("Cannot parse protobuf.NetMsg: ") + row.error);
     }
 }
 
