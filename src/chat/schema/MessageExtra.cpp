@@ -6,13 +6,12 @@
 namespace Lumenbay::Chat::Schema {
 
 bool DecodeExtra(std::string_view bytes, Protobuf::MessageExtraInfo& extra, std::string* why) {
-    extra.Clear();
     if (why != nullptr) why->clear();
     try {
         ParseInto(extra, bytes);
         return true;
     } catch (const Framework::FormatException& e) {
-        // ParseInto leaves the record cleared on failure.
+        // ParseInto replaces the record, and leaves it cleared on failure.
         if (why != nullptr) *why = e.what();
         return false;
     }

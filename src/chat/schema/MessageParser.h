@@ -6,9 +6,8 @@
 
 namespace Lumenbay::Chat::Schema {
 
-// Parses `bytes` into `message`, which must be freshly made or cleared.
-// Malformed input throws Framework::FormatException and leaves no usable
-// message. A string field holding ill-formed UTF-8 does not fail the whole
+// Parses `bytes` into `message`, replacing whatever it held. Malformed
+// input throws Framework::FormatException and leaves the message cleared. A string field holding ill-formed UTF-8 does not fail the whole
 // message, as it would in the generated parser: the bad bytes read as U+FFFD.
 void ParseInto(google::protobuf::Message& message, std::string_view bytes);
 

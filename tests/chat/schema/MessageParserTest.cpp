@@ -3,6 +3,7 @@
 
 #include "WireFixture.h"
 
+#include "chat/schema/MessageExtra.h"
 #include "chat/schema/WireRepair.h"
 #include "framework/base/Exceptions.h"
 #include "support/Throws.h"
@@ -50,6 +51,24 @@ TEST(MessageParserTest, ValidInputIsNotRewritten) {
     const std::string bytes = profile.SerializeAsString();
     EXPECT_EQ(WireRepair::Run(*Pb::UserInfo::descriptor(), bytes).outcome, WireRepair::Outcome::Unchanged);
     EXPECT_EQ(Parse<Pb::UserInfo>(bytes).username(), profile.username());
+}
+
+TEST(MessageParserTest, ParsingReplacesWhatTheMessageHeld) {
+    // The second input takes the repair road.
+    for (const char* hex : {"18 05", "0a 01 ff 18 05"}) {
+        SCOPED_TRACE(hex);
+        Pb::NetMsg envelope;
+        envelope.set_msgdata("left over");
+        envelope.set_reqid(9);
+        ParseInto(envelope, Hex(hex));
+        EXPECT_EQ(envelope.msgdata(), "");
+        EXPECT_EQ(envelope.reqid(), 5);
+    }
+    Pb::MessageExtraInfo extra;
+    extra.set_voteid("left over");
+    EXPECT_TRUE(DecodeExtra(Hex("08 00"), extra));
+    EXPECT_FALSE(extra.has_voteid());
+    EXPECT_TRUE(extra.has_fromserverid());
 }
 
 TEST(MessageParserTest, MalformedInputStaysMalformedWithItsReason) {
