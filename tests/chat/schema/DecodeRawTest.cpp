@@ -5,16 +5,12 @@
 
 #include "WireFixture.h"
 #include "support/Command.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
 
 namespace Lumenbay::Chat::Schema {
 namespace {
@@ -23,17 +19,13 @@ namespace Pb = Lumenbay::Chat::Protobuf;
 using namespace Testing;
 
 std::string DecodeRaw(const std::string& bytes) {
-    char path[] = "/tmp/corvel-decode-raw-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    close(fd);
-    std::ofstream(path, std::ios::binary) << bytes;
+    const ::Testing::TempFolder folder;
+    const auto path = folder.Write("frame.bin", bytes);
     // Every part of the command is ours: the protoc path from the build and
-    // a temporary file name made by mkstemp.
-    const std::string command = std::string(CORVEL_PROTOC) + " --decode_raw < " + path;
+    // a file in a folder made by mkdtemp.
+    const std::string command = std::string(CORVEL_PROTOC) + " --decode_raw < " + path.string();
     auto [output, status] = Framework::Testing::RunCommand(command);
     if (status != 0) output += "exit status " + std::to_string(status);
-    std::filesystem::remove(path);
     return output;
 }
 
