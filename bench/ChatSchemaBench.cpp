@@ -137,18 +137,23 @@ void BM_HistoryDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryDecode);
 
+// Our decode with every record of the answer on `arena`.
+void DecodeHistoryOn(google::protobuf::Arena& arena, const std::string& bytes) {
+    auto* ret = google::protobuf::Arena::CreateMessage<Pb::HistoryMsgRet>(&arena);
+    Schema::ParseInto(*ret, bytes);
+    for (int i = 0; i < ret->msglist_size(); ++i) {
+        auto* extra = google::protobuf::Arena::CreateMessage<Pb::MessageExtraInfo>(&arena);
+        Schema::DecodeExtra(ret->msglist(i).commonpart().extra(), *extra);
+        benchmark::DoNotOptimize(extra);
+    }
+}
+
 // Every record of one answer on one arena, freed at once with it.
 void BM_HistoryDecodeArena(benchmark::State& state) {
     const std::string& bytes = HistoryAnswer();
     for (auto _ : state) {
         google::protobuf::Arena arena;
-        auto* ret = google::protobuf::Arena::CreateMessage<Pb::HistoryMsgRet>(&arena);
-        Schema::ParseInto(*ret, bytes);
-        for (int i = 0; i < ret->msglist_size(); ++i) {
-            auto* extra = google::protobuf::Arena::CreateMessage<Pb::MessageExtraInfo>(&arena);
-            Schema::DecodeExtra(ret->msglist(i).commonpart().extra(), *extra);
-            benchmark::DoNotOptimize(extra);
-        }
+        DecodeHistoryOn(arena, bytes);
     }
     Report(state);
 }
@@ -164,13 +169,7 @@ void BM_HistoryDecodeArenaReusedBlock(benchmark::State& state) {
     options.initial_block_size = block.size();
     for (auto _ : state) {
         google::protobuf::Arena arena(options);
-        auto* ret = google::protobuf::Arena::CreateMessage<Pb::HistoryMsgRet>(&arena);
-        Schema::ParseInto(*ret, bytes);
-        for (int i = 0; i < ret->msglist_size(); ++i) {
-            auto* extra = google::protobuf::Arena::CreateMessage<Pb::MessageExtraInfo>(&arena);
-            Schema::DecodeExtra(ret->msglist(i).commonpart().extra(), *extra);
-            benchmark::DoNotOptimize(extra);
-        }
+        DecodeHistoryOn(arena, bytes);
     }
     Report(state);
 }
