@@ -83,6 +83,8 @@ void Console::Write(std::string_view condition, std::string_view stackTrace, Log
     } catch (const std::exception& e) {
         // A failing handler must not take the logging caller down with it.
         failure = e.what();
+    } catch (...) {
+        failure = "Unknown exception";
     }
     tNotifying = false;
     if (!failure.empty() && gEcho.load(std::memory_order_relaxed)) {

@@ -83,5 +83,17 @@ TEST_F(ConsoleTest, UnsubscribedHandlersHearNothingAndHandlersCannotLoop) {
     EXPECT_NO_THROW(Console::Log("four"));
 }
 
+TEST_F(ConsoleTest, AHandlerThrowingANonStandardValueLeavesLaterMessagesHeard) {
+    {
+        auto failing = Console::LogMessageReceived().Subscribe(
+            [](std::string_view, std::string_view, LogType) { throw 7; });
+        EXPECT_NO_THROW(Console::Log("thrown at"));
+    }
+    auto subscription = Listen();
+    Console::Log("after");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].condition, "after");
+}
+
 }  // namespace
 }  // namespace Engine
