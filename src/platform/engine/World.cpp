@@ -330,9 +330,11 @@ std::shared_ptr<InstantiateOperation> World::StartInstantiation(const SceneObjec
 }
 
 void World::StepInstantiations() {
-    // Operations started by the callbacks below begin in the next frame.
-    const auto operations = mInstantiations;
-    for (const auto& operation : operations) {
+    // Operations started by the callbacks below are appended and begin in
+    // the next frame.
+    const std::size_t count = mInstantiations.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto operation = mInstantiations[i];
         InstantiateOperation& op = *operation;
         if (op.IsDone()) continue;
         const SceneObject* original = op.mOriginal.Get();
@@ -644,18 +646,19 @@ void World::Post(std::function<void()> action) {
 }
 
 void World::DrainQueue() {
-    std::vector<std::function<void()>> actions;
     {
         std::lock_guard lock(mQueueMutex);
-        actions.swap(mQueue);
+        mDraining.swap(mQueue);
     }
-    for (auto& action : actions) {
+    for (auto& action : mDraining) {
         try {
             action();
         } catch (...) {
             Console::LogCurrentException();
         }
     }
+    // Kept, with its capacity, for the posts of the next frame.
+    mDraining.clear();
 }
 
 void World::Deliver(const std::string& objectName, const std::string& methodName, const std::string& text) {

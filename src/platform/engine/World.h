@@ -158,6 +158,7 @@ private:
 
     std::mutex mQueueMutex;
     std::vector<std::function<void()>> mQueue;
+    std::vector<std::function<void()>> mDraining;  // main thread only
 };
 
 }  // namespace Engine
