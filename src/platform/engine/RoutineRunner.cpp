@@ -86,15 +86,15 @@ void RoutineRunner::StopOnObject(const SceneObject& object) {
 }
 
 void RoutineRunner::Resume(RoutineWait point) {
-    std::vector<std::shared_ptr<RoutineEntry>> due;
     for (const auto& entry : mEntries) {
-        if (!entry->finished && entry->wait == point) due.push_back(entry);
+        if (!entry->finished && entry->wait == point) mDue.push_back(entry);
     }
-    for (const auto& entry : due) {
+    for (const auto& entry : mDue) {
         if (entry->finished || entry->wait != point) continue;
         entry->wait = RoutineWait::None;
         Advance(*entry);
     }
+    mDue.clear();
     std::erase_if(mEntries, [](const auto& entry) { return entry->finished; });
 }
 

@@ -41,6 +41,8 @@ private:
     static void Finish(RoutineEntry& entry);
 
     std::vector<std::shared_ptr<RoutineEntry>> mEntries;
+    // The entries one Resume goes through; kept to spare an allocation a frame.
+    std::vector<std::shared_ptr<RoutineEntry>> mDue;
 };
 
 }  // namespace Engine
