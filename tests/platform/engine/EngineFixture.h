@@ -8,6 +8,7 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Vector3.h"
 
 #include "framework/base/Clock.h"
 
@@ -142,5 +143,11 @@ private:
 };
 
 inline std::vector<std::string>* Probe::log = nullptr;
+
+inline void ExpectNear(const Engine::Vector3& actual, const Engine::Vector3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
 
 }  // namespace EngineTest

@@ -17,12 +17,6 @@ using Engine::Vector3;
 
 class Unregistered : public Engine::Behaviour {};
 
-void ExpectNear(const Vector3& actual, const Vector3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
 const std::string F = "-- frame";
 using Engine::InstantiateOperation;
 
