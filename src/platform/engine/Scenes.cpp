@@ -18,8 +18,9 @@ void Scenes::AddSource(SceneSource source) {
 SceneSource Scenes::FolderSource(std::filesystem::path folder) {
     return [folder = std::move(folder)](std::string_view name) -> std::optional<std::string> {
         const std::filesystem::path relative = std::filesystem::path(std::string(name) + ".json").lexically_normal();
-        if (name.empty() || relative.is_absolute() || relative.has_root_name() ||
-            (!relative.empty() && *relative.begin() == "..")) {
+        // A zero byte would end the file name the system is given early.
+        if (name.empty() || name.find('\0') != std::string_view::npos || relative.is_absolute() ||
+            relative.has_root_name() || (!relative.empty() && *relative.begin() == "..")) {
             return std::nullopt;
         }
         std::ifstream in(folder / relative, std::ios::binary);

@@ -332,6 +332,7 @@ TEST_F(SceneTest, FolderSourcesStayInsideTheirFolder) {
     root.Write("scenes/Start.json", OneProbe("FromFile"));
     root.Write("scenes/levels/One.json", OneProbe("Level"));
     root.Write("Outside.json", OneProbe("Outside"));
+    root.Write("scenes/Plain", OneProbe("NoExtension"));
     auto source = Scenes::FolderSource(root / "scenes");
     EXPECT_TRUE(source("Start"));
     EXPECT_TRUE(source("levels/One"));
@@ -340,6 +341,7 @@ TEST_F(SceneTest, FolderSourcesStayInsideTheirFolder) {
     EXPECT_FALSE(source("levels/../../Outside"));
     EXPECT_FALSE(source((root / "Outside").string()));
     EXPECT_FALSE(source(""));
+    EXPECT_FALSE(source(std::string_view("Plain\0x", 7)));
 
     Scenes::AddSource(source);
     Scenes::LoadScene("Start");
