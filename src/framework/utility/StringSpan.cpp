@@ -27,14 +27,8 @@ std::size_t CharLength(std::string_view text, std::size_t pos) noexcept {
 }  // namespace
 
 int StringSpan::GetSplitCount(std::string_view str, char32_t separator, bool ignoreEmpty) {
-    const std::string sep = Encode(separator);
     int count = 0;
-    while (!str.empty()) {
-        const std::size_t at = str.find(sep);
-        if (at == std::string_view::npos) return count + 1;
-        if (at > 0 || !ignoreEmpty) ++count;
-        str.remove_prefix(at + sep.size());
-    }
+    for (std::string_view part; GetNextSplit(str, part, separator, ignoreEmpty);) ++count;
     return count;
 }
 
