@@ -23,7 +23,7 @@ std::string DecodeRaw(const std::string& bytes) {
     const auto path = folder.Write("frame.bin", bytes);
     // Every part of the command is ours: the protoc path from the build and
     // a file in a folder made by mkdtemp.
-    const std::string command = std::string(CORVEL_PROTOC) + " --decode_raw < " + path.string();
+    const std::string command = std::string(CORVEL_PROTOC) + " --decode_raw < '" + path.string() + "'";
     auto [output, status] = Framework::Testing::RunCommand(command);
     if (status != 0) output += "exit status " + std::to_string(status);
     return output;
