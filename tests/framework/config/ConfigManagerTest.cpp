@@ -8,6 +8,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/config/IConfigTable.h"
 #include "support/RecordingLogHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 namespace Framework::Config::ConfigTest {
 
 using ::testing::ElementsAre;
+using Framework::Testing::MessageOf;
 using ::testing::IsEmpty;
 
 class ItemTable : public Object, public IConfigTable {
@@ -152,16 +154,6 @@ private:
     std::vector<IConfigHandle*> mHandles;
 };
 
-template <class F>
-std::string FrameworkMessage(F&& call) {
-    try {
-        call();
-    } catch (const FrameworkException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
 TEST_F(ConfigManagerTest, IsCreatedByItsInterfaceWithItsPriority) {
     auto* module = dynamic_cast<FrameworkModule*>(manager);
     ASSERT_NE(module, nullptr);
@@ -171,8 +163,8 @@ TEST_F(ConfigManagerTest, IsCreatedByItsInterfaceWithItsPriority) {
 
 TEST_F(ConfigManagerTest, LoadingWithoutAHelperRaises) {
     manager->SetConfigHelper(nullptr);
-    EXPECT_EQ(FrameworkMessage([&] { manager->LoadConfig<ItemTable>("main", "items"); }), "ConfigHelper is invalid.");
-    EXPECT_EQ(FrameworkMessage([&] { manager->LoadConfigAsync<ItemTable>("main", "items"); }),
+    EXPECT_EQ(MessageOf([&] { manager->LoadConfig<ItemTable>("main", "items"); }), "ConfigHelper is invalid.");
+    EXPECT_EQ(MessageOf([&] { manager->LoadConfigAsync<ItemTable>("main", "items"); }),
               "ConfigHelper is invalid.");
     EXPECT_EQ(HandlesInUse(), 0);
 }
@@ -359,12 +351,7 @@ TEST_F(ConfigManagerTest, AThrowingCallbackDoesNotKeepOtherWaitersWaiting) {
     c->AddCompleted([](IConfigHandle*) { throw std::runtime_error("first"); });
     Watch(c, "c");
     Watch(b, "b");
-    try {
-        helper->Succeed(0, helper->tables["items"]);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "first");
-    }
+    EXPECT_EQ(MessageOf<std::runtime_error>([&] { helper->Succeed(0, helper->tables["items"]); }), "first");
     EXPECT_THAT(completed, ElementsAre("c: items", "b: items", "a: items"));
     EXPECT_TRUE(a->IsDone() && b->IsDone() && c->IsDone());
 }

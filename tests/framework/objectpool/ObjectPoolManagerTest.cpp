@@ -5,6 +5,7 @@
 #include "framework/ReferencePool.h"
 #include "framework/base/Exceptions.h"
 #include "support/RecordingLogHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 namespace Framework::ObjectPool::ManagerTest {
 
+using Framework::Testing::MessageOf;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
@@ -126,12 +128,8 @@ TEST_F(ObjectPoolManagerTest, DestroyingAPoolDestroysItsObjectsAndForgetsItsType
 }
 
 TEST_F(ObjectPoolManagerTest, DestroyingNoPoolIsAnError) {
-    try {
-        manager->DestroyObjectPool<Window*>(static_cast<IObjectPool<Window*>*>(nullptr));
-        FAIL() << "no exception";
-    } catch (const FrameworkException& e) {
-        EXPECT_STREQ(e.what(), "Object pool is invalid.");
-    }
+    EXPECT_EQ(MessageOf([&] { manager->DestroyObjectPool<Window*>(static_cast<IObjectPool<Window*>*>(nullptr)); }),
+              "Object pool is invalid.");
 }
 
 TEST_F(ObjectPoolManagerTest, ShutdownDestroysEveryPool) {

@@ -3,6 +3,7 @@
 #include "framework/ReferencePool.h"
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace Framework::ObjectPool::PoolTest {
 
 using ::testing::ElementsAre;
+using Framework::Testing::MessageOf;
 using ::testing::IsEmpty;
 
 struct Thing {
@@ -71,22 +73,12 @@ private:
     std::vector<std::unique_ptr<Thing>> mThings;
 };
 
-template <class F>
-std::string FrameworkMessage(F&& call) {
-    try {
-        call();
-    } catch (const FrameworkException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
 TEST_F(ObjectPoolTest, RegisterRejectsNoneAndDuplicates) {
     auto pool = MakePool(10);
     Thing* a = Make("a");
     pool->Register("x", a, false);
-    EXPECT_EQ(FrameworkMessage([&] { pool->Register("x", nullptr, false); }), "Object is invalid.");
-    EXPECT_EQ(FrameworkMessage([&] { pool->Register("y", a, true); }), "ObjectPool has contain obj");
+    EXPECT_EQ(MessageOf([&] { pool->Register("x", nullptr, false); }), "Object is invalid.");
+    EXPECT_EQ(MessageOf([&] { pool->Register("y", a, true); }), "ObjectPool has contain obj");
     EXPECT_EQ(pool->FreeCount(), 1);
     EXPECT_EQ(pool->UsingCount(), 0);
     EXPECT_EQ(RecordsInUse(), 1);
@@ -130,7 +122,7 @@ TEST_F(ObjectPoolTest, CreationThatReturnsAFiledObjectIsRejected) {
     Thing* a = Make("a");
     Pool pool("pool", false, 10, [a](IObjectPool<Thing*>&, const std::string&) { return a; });
     pool.Register("x", a, true);
-    EXPECT_EQ(FrameworkMessage([&] { pool.Spawn("x"); }), "ObjectPool has contain obj");
+    EXPECT_EQ(MessageOf([&] { pool.Spawn("x"); }), "ObjectPool has contain obj");
     EXPECT_EQ(pool.UsingCount(), 1);
     EXPECT_EQ(RecordsInUse(), 1);
 }
@@ -187,7 +179,7 @@ TEST_F(ObjectPoolTest, UnspawnOfAFreeObjectRaisesAndChangesNothing) {
     const auto before = pool->GetAllObjectInfos()[0].LastUseTime();
     clock.Advance(std::chrono::seconds(5));
 
-    EXPECT_EQ(FrameworkMessage([&] { pool->Unspawn(a); }), "Object spawn count is less than 0.");
+    EXPECT_EQ(MessageOf([&] { pool->Unspawn(a); }), "Object spawn count is less than 0.");
     const ObjectInfo info = pool->GetAllObjectInfos()[0];
     EXPECT_EQ(info.SpawnCount(), 0);
     EXPECT_EQ(info.LastUseTime(), before);
@@ -225,7 +217,7 @@ TEST_F(ObjectPoolTest, UnspawnByNameStopsAtTheFirstFreeObject) {
     pool->Register("x", Make("a"), true);
     pool->Register("x", Make("b"), false);
     pool->Register("x", Make("c"), true);
-    EXPECT_EQ(FrameworkMessage([&] { pool->Unspawn("x"); }), "Object spawn count is less than 0.");
+    EXPECT_EQ(MessageOf([&] { pool->Unspawn("x"); }), "Object spawn count is less than 0.");
     EXPECT_THAT(journal, ElementsAre("unspawn x a")) << "no collection after the error";
     const auto infos = pool->GetAllObjectInfos();
     ASSERT_EQ(infos.size(), 3u);

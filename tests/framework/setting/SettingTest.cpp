@@ -4,6 +4,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Json.h"
 #include "support/TestJsonHelper.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 namespace Framework::Setting::SettingTest {
 
 using ::testing::ElementsAre;
+using Framework::Testing::MessageOf;
 using ::testing::IsEmpty;
 
 // A store in memory that logs every call it gets. Values stored as none are
@@ -111,16 +113,6 @@ protected:
     std::shared_ptr<MemoryHelper> helper = std::make_shared<MemoryHelper>();
     Setting audio{"Audio", helper};
 };
-
-template <class F>
-std::string FrameworkMessage(F&& call) {
-    try {
-        call();
-    } catch (const FrameworkException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 // What each typed write stores, and what the matching read gives back.
 struct EncodingCase {
@@ -284,13 +276,13 @@ TEST_F(SettingTest, RemovingAllSettingsOfAGroupKeepsEveryOtherKey) {
 TEST_F(SettingTest, RemovingAllSettingsFailsWhenTheStoreCannotListItself) {
     audio.SetInt("volume", 3);
     helper->listable = false;
-    EXPECT_EQ(FrameworkMessage([&] { audio.RemoveAllSettings(); }),
+    EXPECT_EQ(MessageOf([&] { audio.RemoveAllSettings(); }),
               "Can not remove all settings of 'Audio': its setting helper can not list its keys.");
     EXPECT_EQ(audio.GetInt("volume", 0), 3);
 }
 
 TEST_F(SettingTest, ObjectsCrossTheInstalledJsonHelper) {
-    EXPECT_EQ(FrameworkMessage([&] { audio.SetObject("prefs", AudioPrefs{}); }), "JSON helper is invalid.");
+    EXPECT_EQ(MessageOf([&] { audio.SetObject("prefs", AudioPrefs{}); }), "JSON helper is invalid.");
     Utility::Json::SetJsonHelper(std::make_shared<Testing::TestJsonHelper>());
 
     const AudioPrefs prefs{7, "speaker"};
@@ -305,7 +297,7 @@ TEST_F(SettingTest, ObjectsCrossTheInstalledJsonHelper) {
     EXPECT_FALSE(audio.GetObject(TypeOf<AudioPrefs>(), "absent", std::any()).has_value());
 
     helper->store.Set("Audio.prefs", "{broken");
-    const std::string message = FrameworkMessage([&] { audio.GetObject<AudioPrefs>("prefs", fallback); });
+    const std::string message = MessageOf([&] { audio.GetObject<AudioPrefs>("prefs", fallback); });
     EXPECT_TRUE(message.starts_with("Can not convert to object with exception '")) << message;
 }
 
