@@ -54,12 +54,8 @@ void ConfigManager::SetConfigHelper(std::shared_ptr<IConfigHelper> helper) { mHe
 IConfigHandle* ConfigManager::LoadConfig(const Type& type, std::string_view packageName, std::string_view assetName) {
     const auto helper = RequireHelper();
     const std::string& fullName = GetFullName(packageName, assetName);
-    ConfigHandle* handle = ConfigHandle::Create(this, packageName, assetName);
-    mToReleaseConfigs.erase(fullName);
-    if (const SharedObject* cached = FindConfig(fullName)) {
-        handle->Finish(*cached, {});
-        return handle;
-    }
+    ConfigHandle* handle = CreateHandle(fullName, packageName, assetName);
+    if (handle->IsDone()) return handle;
     if (mLoadingConfigs.contains(fullName)) {
         // The pending load will complete only the handles that wait for it.
         handle->Finish(SharedObject(),
@@ -92,12 +88,8 @@ IConfigHandle* ConfigManager::LoadConfigAsync(const Type& type, std::string_view
                                               std::string_view assetName) {
     const auto helper = RequireHelper();
     const std::string& fullName = GetFullName(packageName, assetName);
-    ConfigHandle* handle = ConfigHandle::Create(this, packageName, assetName);
-    mToReleaseConfigs.erase(fullName);
-    if (const SharedObject* cached = FindConfig(fullName)) {
-        handle->Finish(*cached, {});
-        return handle;
-    }
+    ConfigHandle* handle = CreateHandle(fullName, packageName, assetName);
+    if (handle->IsDone()) return handle;
     handle->mWaiting = true;
     mConfigHandles.push_back({&fullName, handle});
     if (!mLoadingConfigs.insert(fullName).second) return handle;
@@ -135,7 +127,7 @@ void ConfigManager::ReleaseConfigObject(const std::shared_ptr<const void>& confi
     if (!config) return;
     auto it = mConfigMaps.find(config);
     if (it == mConfigMaps.end()) return;
-    if (auto named = mConfigs.find(it->second); named != mConfigs.end()) mConfigs.erase(named);
+    mConfigs.erase(it->second);
     mConfigMaps.erase(it);
 }
 
@@ -210,6 +202,14 @@ const std::string& ConfigManager::GetFullName(std::string_view packageName, std:
         name = byAsset.emplace(std::string(assetName), Utility::Text::Format("{0}.{1}", packageName, assetName)).first;
     }
     return name->second;
+}
+
+ConfigHandle* ConfigManager::CreateHandle(const std::string& fullName, std::string_view packageName,
+                                          std::string_view assetName) {
+    ConfigHandle* handle = ConfigHandle::Create(this, packageName, assetName);
+    mToReleaseConfigs.erase(fullName);
+    if (const SharedObject* cached = FindConfig(fullName)) handle->Finish(*cached, {});
+    return handle;
 }
 
 const SharedObject* ConfigManager::FindConfig(const std::string& fullName) const {

@@ -78,6 +78,9 @@ private:
     // "{package}.{asset}", formatted once per pair; the text lives as long
     // as the manager.
     const std::string& GetFullName(std::string_view packageName, std::string_view assetName) const;
+    // A new handle for the pair, already done when its table is cached. A
+    // new request keeps a coming result that was to be dropped.
+    ConfigHandle* CreateHandle(const std::string& fullName, std::string_view packageName, std::string_view assetName);
     const SharedObject* FindConfig(const std::string& fullName) const;
     void AddConfig(const std::string& fullName, const SharedObject& data);
     std::vector<RecordHandle<ConfigHandle>> TakeWaiting(const std::string& fullName);
