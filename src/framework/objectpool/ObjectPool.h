@@ -61,7 +61,7 @@ public:
     void SetCapacity(int value) override { mCapacity = value; }
     int UsingCount() const override {
         return static_cast<int>(std::count_if(mObjectMap.begin(), mObjectMap.end(),
-                                              [](const auto& entry) { return entry.second->SpawnCount() > 0; }));
+                                              [](const auto& entry) { return entry.second->IsInUse(); }));
     }
     int FreeCount() const override { return static_cast<int>(mObjectMap.size()) - UsingCount(); }
     const Type& ObjectType() const override { return TypeOf<T>(); }
@@ -108,7 +108,7 @@ public:
         auto hooks = mHooks;
         Record* record = it->second;
         record->Unspawn();
-        const bool free = record->SpawnCount() <= 0;
+        const bool free = !record->IsInUse();
         const T target = obj;
         const std::string& name = mObjects.find(record->Name())->first;
         if (hooks->unspawn) hooks->unspawn(*this, name, target);
@@ -203,7 +203,7 @@ private:
 
     Record* FindSpawnable(const List<Record*>& list) const {
         for (Record* record : list) {
-            if (mCanMultiSpawn || record->SpawnCount() <= 0) return record;
+            if (mCanMultiSpawn || !record->IsInUse()) return record;
         }
         return nullptr;
     }
@@ -239,7 +239,7 @@ private:
                     continue;
                 }
                 Record* record = list[i];
-                if (record->SpawnCount() > 0 || record->IsLock()) continue;
+                if (record->IsInUse() || record->IsLock()) continue;
                 list.RemoveAt(i);
                 Drop(record, name, hooks);
                 if (toCapacity && static_cast<int>(mObjectMap.size()) <= mCapacity) return;
