@@ -49,10 +49,6 @@ void CopyInto(FlowBase::Parameters& map, const FlowBase::Parameters* parameters)
     for (const auto& [key, value] : *parameters) map.Set(key, value);
 }
 
-}  // namespace
-
-namespace {
-
 FlowBase::GATrackImpl& TrackHook() {
     static FlowBase::GATrackImpl hook;
     return hook;
