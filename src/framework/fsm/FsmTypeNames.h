@@ -11,7 +11,6 @@ namespace Framework::Fsm {
 // The registered name of a C++ type (its demangled name when unregistered),
 // for the machines' keys and messages.
 inline const Type& TypeRecordOf(std::type_index cppType) {
-    if (const Type* type = TypeRegistry::Instance().Find(cppType)) return *type;
     return TypeRegistry::Instance().Ensure(cppType, TypeKind::Class);
 }
 
