@@ -152,7 +152,19 @@ private:
             mWorkingAgents.push_back(agent);
             const auto busy = std::prev(mWorkingAgents.end());
             const auto next = std::next(it);
-            const StartTaskStatus status = agent->Start(task);
+            StartTaskStatus status;
+            try {
+                status = agent->Start(task);
+            } catch (...) {
+                // A start that throws ends like an unknown error, so no busy
+                // agent is left without its task; the caller gets the exception.
+                agent->Reset();
+                mFreeAgents.push_back(agent);
+                mWorkingAgents.erase(busy);
+                mWaitingTasks.erase(it);
+                ReferencePool::Release(task);
+                throw;
+            }
             if (status != StartTaskStatus::CanResume) {
                 agent->Reset();
                 mFreeAgents.push_back(agent);

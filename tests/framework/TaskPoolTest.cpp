@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,11 +32,13 @@ public:
     ScriptedAgent(std::string name, std::vector<std::string>& journal) : mName(std::move(name)), mJournal(journal) {}
 
     std::deque<StartTaskStatus> answers;
+    bool throwOnStart = false;
 
     Job* Task() const override { return mTask; }
     void Init() override { mJournal.push_back(mName + " init"); }
     StartTaskStatus Start(Job* task) override {
         mJournal.push_back(mName + " start " + std::to_string(task->SerialId()));
+        if (throwOnStart) throw std::runtime_error("start failed");
         mTask = task;
         if (answers.empty()) return StartTaskStatus::CanResume;
         const StartTaskStatus status = answers.front();
@@ -152,6 +156,22 @@ TEST_F(TaskPoolTest, RemovalByIdTagAndAll) {
     pool.Dispose();
     EXPECT_EQ(journal.back(), "a dispose");
     EXPECT_EQ(pool.TotalAgentCount(), 0);
+}
+
+TEST_F(TaskPoolTest, AStartThatThrowsLeavesNoBusyAgentWithoutATask) {
+    ScriptedAgent* agent = AddAgent("a");
+    agent->throwOnStart = true;
+    pool.AddTask(Job::Create(1, "x", 0));
+    EXPECT_THROW(pool.Update(0, 0), std::runtime_error);
+    EXPECT_EQ(pool.WorkingAgentCount(), 0);
+    EXPECT_EQ(pool.FreeAgentCount(), 1);
+    EXPECT_EQ(pool.WaitingTaskCount(), 0);
+    EXPECT_EQ(pool.RemoveTasks("x"), 0);
+    agent->throwOnStart = false;
+    pool.AddTask(Job::Create(2, "x", 0));
+    pool.Update(0, 0);
+    pool.Update(0, 0);
+    EXPECT_EQ(journal.back(), "a update 2");
 }
 
 TEST_F(TaskPoolTest, ArgumentChecks) {
