@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/base/Object.h"
+#include "framework/base/StringMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -117,16 +118,12 @@ public:
 
 private:
     friend class TypeRegistry;
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
     void Add(const Type& type);
     void Remove(const Type& type);
 
     std::string mName;
     std::vector<const Type*> mTypes;
-    std::unordered_map<std::string, const Type*, NameHash, std::equal_to<>> mByName;
+    StringMap<const Type*> mByName;
 };
 
 // Process-wide table of type records and code modules. Thread-safe.

@@ -6,6 +6,7 @@
 #include "framework/base/SharedObject.h"
 #include "framework/config/ConfigHandle.h"
 #include "framework/config/IConfigManager.h"
+#include "framework/base/StringMap.h"
 
 #include <exception>
 #include <functional>
@@ -55,13 +56,9 @@ public:
 private:
     friend class ConfigHandle;
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
     template <class V>
-    using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
-    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    using NameMap = StringMap<V>;
+    using NameSet = StringSet;
 
     struct Waiting {
         const std::string* fullName;

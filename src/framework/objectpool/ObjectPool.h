@@ -5,6 +5,7 @@
 #include "framework/base/Type.h"
 #include "framework/objectpool/IObjectPool.h"
 #include "framework/objectpool/Object.h"
+#include "framework/base/StringMap.h"
 
 #include <algorithm>
 #include <functional>
@@ -177,11 +178,6 @@ private:
         ObjectAction unspawn;
     };
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-
     static CreateFunc Wrap(SimpleCreateFunc f) {
         if (!f) return nullptr;
         return [f = std::move(f)](IObjectPool<T>&, const std::string&) { return f(); };
@@ -262,7 +258,7 @@ private:
     // Shared so that a hook that destroys the pool does not destroy itself
     // while it runs.
     std::shared_ptr<const Hooks> mHooks;
-    std::unordered_map<std::string, List<Record*>, NameHash, std::equal_to<>> mObjects;
+    StringMap<List<Record*>> mObjects;
     // Names in the order they were first used.
     std::vector<const std::string*> mNameOrder;
     std::unordered_map<T, Record*> mObjectMap;

@@ -1,6 +1,7 @@
 #include "framework/utility/Assembly.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/base/StringMap.h"
 
 #include <string>
 #include <unordered_map>
@@ -9,14 +10,9 @@ namespace Framework::Utility {
 
 namespace {
 
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 struct State {
     std::vector<const Framework::Assembly*> assemblies = TypeRegistry::Instance().LoadedAssemblies();
-    std::unordered_map<std::string, const Type*, NameHash, std::equal_to<>> cachedTypes;
+    Framework::StringMap<const Type*> cachedTypes;
     std::vector<const Type*> allTypes;
 };
 

@@ -1,6 +1,7 @@
 #include "framework/utility/StackFrameHelper.h"
 
 #include "framework/utility/HideInStackTrace.h"
+#include "framework/base/StringMap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -141,11 +142,6 @@ std::string JoinScopes(std::span<const std::string> scopes, std::string_view sep
 
 // ---- Marks: attributes and logging entry points by name ----------------
 
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 class Marks {
 public:
     static Marks& Instance() {
@@ -200,8 +196,8 @@ private:
 
     mutable std::shared_mutex mMutex;
     std::vector<std::unique_ptr<const Attribute>> mOwned;
-    std::unordered_map<std::string, std::vector<const Attribute*>, NameHash, std::equal_to<>> mAttributes;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> mLogEntryPoints;
+    StringMap<std::vector<const Attribute*>> mAttributes;
+    StringSet mLogEntryPoints;
 };
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) noexcept {
