@@ -1,13 +1,10 @@
 #include "framework/BufferXOR.h"
 
 #include "framework/base/Exceptions.h"
-
-#include <sys/random.h>
+#include "framework/base/Random.h"
 
 #include <array>
-#include <cerrno>
 #include <optional>
-#include <system_error>
 
 namespace Framework {
 
@@ -64,16 +61,7 @@ bool IsPrime(std::uint64_t n) {
 
 std::uint32_t OsRandom32() {
     std::uint32_t value = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    std::size_t filled = 0;
-    while (filled < sizeof value) {
-        const ssize_t got = getrandom(bytes + filled, sizeof value - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
+    FillRandomBytes({reinterpret_cast<unsigned char*>(&value), sizeof value});
     return value;
 }
 
