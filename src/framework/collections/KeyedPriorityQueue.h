@@ -105,7 +105,7 @@ KeyedPriorityQueue<K, V, P>::KeyedPriorityQueue() {
 
 template <class K, class V, class P>
 void KeyedPriorityQueue<K, V, P>::Enqueue(K key, V value, P priority) {
-    if (IsNullValue(value)) throw ArgumentNullException("value");
+    ThrowIfNull(value, "value");
     const V oldHead = Head();
     ++size;
     if (size == static_cast<int>(heap.size())) heap.push_back(placeHolder);

@@ -19,10 +19,16 @@ constexpr bool IsNullValue(const T& value) noexcept {
         return false;
 }
 
-// Hash maps refuse a null key with the standard null-argument error.
+// The standard null-argument error, naming the refused argument.
+template <class T>
+constexpr void ThrowIfNull(const T& value, const char* name) {
+    if (IsNullValue(value)) throw ArgumentNullException(name);
+}
+
+// Hash maps refuse a null key.
 template <class K>
 constexpr void ThrowIfNullKey(const K& key) {
-    if (IsNullValue(key)) throw ArgumentNullException("key");
+    ThrowIfNull(key, "key");
 }
 
 }  // namespace Framework

@@ -104,7 +104,7 @@ void OrderedSet<T, Hash, Eq>::ReleaseNode(NodePtr node) {
 
 template <class T, class Hash, class Eq>
 bool OrderedSet<T, Hash, Eq>::Add(const T& item) {
-    if (IsNullValue(item)) throw ArgumentNullException("item");
+    ThrowIfNull(item, "item");
     if (_dic.ContainsKey(item)) return false;
     NodePtr node = GetNode(item);
     _list.AddLast(node);
@@ -114,7 +114,7 @@ bool OrderedSet<T, Hash, Eq>::Add(const T& item) {
 
 template <class T, class Hash, class Eq>
 bool OrderedSet<T, Hash, Eq>::Remove(const T& item) {
-    if (IsNullValue(item)) throw ArgumentNullException("item");
+    ThrowIfNull(item, "item");
     NodePtr* found = _dic.Find(item);
     if (!found) return false;
     NodePtr node = std::move(*found);
@@ -152,7 +152,7 @@ int OrderedSet<T, Hash, Eq>::IndexOf(const T& item) const {
 
 template <class T, class Hash, class Eq>
 void OrderedSet<T, Hash, Eq>::Insert(int index, const T& item) {
-    if (IsNullValue(item)) throw ArgumentNullException("item");
+    ThrowIfNull(item, "item");
     NodePtr node;
     if (NodePtr* found = _dic.Find(item)) {
         node = std::move(*found);
