@@ -90,7 +90,6 @@ private:
     template <class F>
     V Search(const P& priority, int i, F& match) const;
     void RaiseHeadChangedEvent(const V& oldHead, const V& newHead);
-    V Head() const { return size >= 1 ? heap[1].Value : V{}; }
 
     std::vector<HeapNode> heap;
     const HeapNode placeHolder{};
@@ -106,24 +105,19 @@ KeyedPriorityQueue<K, V, P>::KeyedPriorityQueue() {
 template <class K, class V, class P>
 void KeyedPriorityQueue<K, V, P>::Enqueue(K key, V value, P priority) {
     ThrowIfNull(value, "value");
-    const V oldHead = Head();
+    const V oldHead = Peek();
     ++size;
     if (size == static_cast<int>(heap.size())) heap.push_back(placeHolder);
-    int i = size;
-    while (i > 1 && IsHigher(priority, heap[i / 2].Priority)) {
-        heap[i] = std::move(heap[i / 2]);
-        i /= 2;
-    }
-    heap[i] = HeapNode(std::move(key), std::move(value), std::move(priority));
-    const V newHead = Head();
-    if (!(newHead == oldHead)) RaiseHeadChangedEvent(oldHead, newHead);
+    heap[size] = HeapNode(std::move(key), std::move(value), std::move(priority));
+    SiftUp(size);
+    RaiseHeadChangedEvent(oldHead, Peek());
 }
 
 template <class K, class V, class P>
 V KeyedPriorityQueue<K, V, P>::Dequeue() {
     V result = size >= 1 ? DequeueImpl() : V{};
     // The event reports no old head here, and fires whenever a head remains.
-    RaiseHeadChangedEvent(V{}, Head());
+    RaiseHeadChangedEvent(V{}, Peek());
     return result;
 }
 
@@ -171,7 +165,7 @@ void KeyedPriorityQueue<K, V, P>::SiftUp(int i) {
 template <class K, class V, class P>
 V KeyedPriorityQueue<K, V, P>::Remove(const K& key) {
     if (size < 1) return V{};
-    const V oldHead = Head();
+    const V oldHead = Peek();
     int j = 1;
     while (j <= size && !(heap[j].Key == key)) ++j;
     if (j > size) return V{};
@@ -183,8 +177,7 @@ V KeyedPriorityQueue<K, V, P>::Remove(const K& key) {
         if (j > 1 && IsHigher(heap[j].Priority, heap[j / 2].Priority)) SiftUp(j);
         else Heapify(j);
     }
-    const V newHead = Head();
-    if (!(oldHead == newHead)) RaiseHeadChangedEvent(oldHead, newHead);
+    RaiseHeadChangedEvent(oldHead, Peek());
     return result;
 }
 
