@@ -39,6 +39,7 @@ private:
         TValue value;
     };
 
+    void MakeMostRecent(const Entry& entry);
     // Each callback runs once its entry has left both structures, so a
     // throwing callback leaves the dictionary consistent; the entries not yet
     // reached stay, to go at the next check.
@@ -71,10 +72,7 @@ bool LruDictionary<TKey, TValue>::TryGetValue(const TKey& key, TValue& value, bo
         return false;
     }
     value = entry->value;
-    if (!queryOnly && entry->node != _orderList.Last()) {
-        _orderList.Remove(entry->node);
-        _orderList.AddLast(entry->node);
-    }
+    if (!queryOnly) MakeMostRecent(*entry);
     return true;
 }
 
@@ -97,14 +95,18 @@ void LruDictionary<TKey, TValue>::AddOrUpdate(const TKey& key, TValue value) {
     ThrowIfNullKey(key);
     if (Entry* entry = _originDictionary.Find(key)) {
         entry->value = std::move(value);
-        if (entry->node != _orderList.Last()) {
-            _orderList.Remove(entry->node);
-            _orderList.AddLast(entry->node);
-        }
+        MakeMostRecent(*entry);
     } else {
         _originDictionary.Add(key, Entry{_orderList.AddLast(key), std::move(value)});
     }
     TriggerCheck();
+}
+
+template <class TKey, class TValue>
+void LruDictionary<TKey, TValue>::MakeMostRecent(const Entry& entry) {
+    if (entry.node == _orderList.Last()) return;
+    _orderList.Remove(entry.node);
+    _orderList.AddLast(entry.node);
 }
 
 template <class TKey, class TValue>
