@@ -2,8 +2,11 @@
 
 #include "framework/base/Exceptions.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace Framework {
 
@@ -81,5 +84,18 @@ private:
     const CollectionVersion* mVersion = nullptr;
     std::uint64_t mExpected = 0;
 };
+
+// The standard copy of a collection's `count` elements, in walk order, into
+// `array` from `arrayIndex` on: a negative index raises
+// ArgumentOutOfRangeException, too little room ArgumentException, and
+// nothing is written then.
+template <class Range, class T>
+void CopyToArray(const Range& items, std::size_t count, std::span<T> array, int arrayIndex) {
+    if (arrayIndex < 0) throw ArgumentOutOfRangeException("arrayIndex");
+    const auto start = static_cast<std::size_t>(arrayIndex);
+    if (start > array.size() || array.size() - start < count)
+        throw ArgumentException("Destination array is not long enough to copy all the items in the collection.");
+    std::copy(std::begin(items), std::end(items), array.begin() + static_cast<std::ptrdiff_t>(start));
+}
 
 }  // namespace Framework

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <unordered_set>
 
 namespace Framework {
@@ -56,6 +57,8 @@ public:
         mItems.clear();
         mVersion.Bump();
     }
+    // In walk order.
+    void CopyTo(std::span<T> array, int arrayIndex) const { CopyToArray(mItems, mItems.size(), array, arrayIndex); }
 
     iterator begin() const { return iterator(mItems.cbegin(), mItems.cend(), &mVersion); }
     iterator end() const { return iterator(mItems.cend(), mItems.cend(), &mVersion); }

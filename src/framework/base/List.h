@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace Framework {
@@ -100,6 +101,7 @@ public:
         mVersion.Bump();
     }
     void Reserve(std::size_t capacity) { mItems.reserve(capacity); }
+    void CopyTo(std::span<T> array, int arrayIndex) const { CopyToArray(mItems, mItems.size(), array, arrayIndex); }
 
     iterator begin() { return iterator(mItems.begin(), mItems.end(), &mVersion); }
     iterator end() { return iterator(mItems.end(), mItems.end(), &mVersion); }

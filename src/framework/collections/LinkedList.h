@@ -277,12 +277,7 @@ auto LinkedList<T>::Find(const T& value) const -> NodePtr {
 
 template <class T>
 void LinkedList<T>::CopyTo(std::span<T> array, int arrayIndex) const {
-    if (arrayIndex < 0) throw ArgumentOutOfRangeException("arrayIndex");
-    const auto start = static_cast<std::size_t>(arrayIndex);
-    if (start > array.size() || array.size() - start < static_cast<std::size_t>(mCount))
-        throw ArgumentException("Destination array is not long enough to copy all the items in the collection.");
-    std::size_t i = start;
-    for (Node* node = mFirst; node; node = node->mNext) array[i++] = node->mValue;
+    CopyToArray(*this, static_cast<std::size_t>(mCount), array, arrayIndex);
 }
 
 template <class T>

@@ -34,13 +34,7 @@ public:
     int Count() const noexcept { return _originalSet->Count(); }
 
     // As the list view's CopyTo, in the set's walk order.
-    void CopyTo(std::span<TValue> array, int arrayIndex) const {
-        if (arrayIndex < 0) throw ArgumentOutOfRangeException("arrayIndex");
-        const auto& items = _originalSet->Items();
-        if (array.size() < static_cast<std::size_t>(arrayIndex) || array.size() - arrayIndex < items.size())
-            throw ArgumentException("Destination array was not long enough.");
-        std::copy(items.begin(), items.end(), array.begin() + arrayIndex);
-    }
+    void CopyTo(std::span<TValue> array, int arrayIndex) const { _originalSet->CopyTo(array, arrayIndex); }
 
     // Comparisons with any sequence of values; duplicates in `other` count
     // once, under the set's own equality.

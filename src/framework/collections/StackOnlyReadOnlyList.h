@@ -3,7 +3,6 @@
 #include "framework/base/Exceptions.h"
 #include "framework/base/List.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <span>
@@ -39,13 +38,7 @@ public:
 
     // Copies every element to array[arrayIndex...]: a negative index raises
     // ArgumentOutOfRangeException, too little room ArgumentException.
-    void CopyTo(std::span<TValue> array, int arrayIndex) const {
-        if (arrayIndex < 0) throw ArgumentOutOfRangeException("arrayIndex");
-        const auto& items = _originalList->Items();
-        if (array.size() < static_cast<std::size_t>(arrayIndex) || array.size() - arrayIndex < items.size())
-            throw ArgumentException("Destination array was not long enough.");
-        std::copy(items.begin(), items.end(), array.begin() + arrayIndex);
-    }
+    void CopyTo(std::span<TValue> array, int arrayIndex) const { _originalList->CopyTo(array, arrayIndex); }
 
 private:
     const Wrapped* _originalList;
