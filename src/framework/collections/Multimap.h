@@ -4,6 +4,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/collections/CollectionOperator.h"
 #include "framework/collections/NullValue.h"
+#include "framework/collections/StackOnlyReadOnlyDictionary.h"
 
 #include <concepts>
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
     using Operator = CollectionOperator<V, I>;
     using Pair = std::pair<K, V>;
     class Enumerator;
-    class KeyView;
+    // A live view of the keys: Count and a checked walk.
+    using KeyView = typename Extensions::Collections::StackOnlyReadOnlyDictionary<K, std::shared_ptr<I>>::KeyCollection;
     class PairIterator;
 
     virtual ~Multimap() = default;
@@ -57,8 +59,7 @@ public:
     bool DeleteEntry(const K& key, const V& value);
     void Clear();
 
-    // A live view of the keys.
-    KeyView Keys() const { return KeyView(&_map); }
+    KeyView Keys() const { return KeyView(_map); }
 
     // callback(thisArg, value, key, multimap) for every pair; no early stop.
     template <class F, class T>
@@ -130,44 +131,6 @@ private:
     std::optional<EntryIterator> m_Enumerator;  // none: before the first entry
     std::optional<ValueWalk> m_CurrentValueCollectionEmulator;
     std::optional<Pair> mCurrent;
-};
-
-template <class K, class V, class I>
-class Multimap<K, V, I>::KeyView {
-public:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = K;
-        using reference = const K&;
-        using pointer = const K*;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        explicit iterator(typename KeyMap::const_iterator it) : mIt(it) {}
-        reference operator*() const { return mIt->first; }
-        pointer operator->() const { return &mIt->first; }
-        iterator& operator++() {
-            ++mIt;
-            return *this;
-        }
-        iterator operator++(int) {
-            auto copy = *this;
-            ++mIt;
-            return copy;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.mIt == b.mIt; }
-
-    private:
-        typename KeyMap::const_iterator mIt;
-    };
-
-    explicit KeyView(const KeyMap* map) : mMap(map) {}
-    int Count() const noexcept { return mMap->Count(); }
-    iterator begin() const { return iterator(mMap->begin()); }
-    iterator end() const { return iterator(mMap->end()); }
-
-private:
-    const KeyMap* mMap;
 };
 
 // Range-for over the pairs, driven by an Enumerator.
