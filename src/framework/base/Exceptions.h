@@ -72,6 +72,10 @@ public:
 // The message every checked walk raises when its collection changed under it.
 inline constexpr const char* kCollectionModifiedMessage =
     "Collection was modified; enumeration operation may not execute.";
+// The message of an enumerator asked for its current element while it stands
+// on none (before its first step or past its end).
+inline constexpr const char* kEnumerationNotOnElementMessage =
+    "Enumeration has either not started or has already finished.";
 
 // Name of an exception's type for logs: ours report their own, others their
 // demangled C++ name.

@@ -48,8 +48,9 @@ public:
     class Enumerator {
     public:
         bool MoveNext();
-        const std::pair<const TKey, Span>& Current() const { return *m_Enumerator; }
-        void Reset() noexcept { m_Started = false; }
+        // InvalidOperationException before the first key and past the last.
+        const std::pair<const TKey, Span>& Current() const;
+        void Reset() noexcept { m_Started = m_OnElement = false; }
         void Dispose() noexcept {}
 
     private:
@@ -59,6 +60,7 @@ public:
         const Map* m_Map;
         const_iterator m_Enumerator;
         bool m_Started = false;
+        bool m_OnElement = false;
     };
 
 private:
@@ -147,6 +149,12 @@ MultiDictionary<TKey, TValue>::Enumerator::Enumerator(const Map* dictionary) : m
 }
 
 template <class TKey, class TValue>
+auto MultiDictionary<TKey, TValue>::Enumerator::Current() const -> const std::pair<const TKey, Span>& {
+    if (!m_OnElement) throw InvalidOperationException(kEnumerationNotOnElementMessage);
+    return *m_Enumerator;
+}
+
+template <class TKey, class TValue>
 bool MultiDictionary<TKey, TValue>::Enumerator::MoveNext() {
     if (!m_Started) {
         m_Enumerator = m_Map->begin();
@@ -154,7 +162,8 @@ bool MultiDictionary<TKey, TValue>::Enumerator::MoveNext() {
     } else if (m_Enumerator != m_Map->end()) {
         ++m_Enumerator;
     }
-    return m_Enumerator != m_Map->end();
+    m_OnElement = m_Enumerator != m_Map->end();
+    return m_OnElement;
 }
 
 }  // namespace Framework

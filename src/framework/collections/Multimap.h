@@ -108,7 +108,7 @@ public:
     bool MoveNext();
     // The pair reached by the last MoveNext that returned true.
     const Pair& Current() const {
-        if (!mCurrent) throw InvalidOperationException("Enumeration has either not started or has already finished.");
+        if (!mCurrent) throw InvalidOperationException(kEnumerationNotOnElementMessage);
         return *mCurrent;
     }
     void Reset();

@@ -127,6 +127,18 @@ TEST_F(MultiDictionaryFixture, EnumeratesKeysWithTheirSpans) {
     EXPECT_EQ(pairs, 6);
 }
 
+TEST_F(MultiDictionaryFixture, CurrentOffAnElementIsRefused) {
+    auto e = dict.GetEnumerator();
+    EXPECT_THROW(e.Current(), InvalidOperationException);
+    while (e.MoveNext()) {
+    }
+    EXPECT_THROW(e.Current(), InvalidOperationException);
+    e.Reset();
+    EXPECT_THROW(e.Current(), InvalidOperationException);
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_TRUE(dict.Contains(e.Current().first));
+}
+
 TEST(MultiDictionaryTest, ClearEmptiesAndStaysUsable) {
     MultiDictionary<int, int> dict;
     dict.Add(1, 1);
