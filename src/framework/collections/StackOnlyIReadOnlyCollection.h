@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/base/Exceptions.h"
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -29,7 +31,8 @@ template <class TValue>
 class StackOnlyIReadOnlyCollection {
 public:
     // The walk of the collection: MoveNext, then Current while MoveNext
-    // answered true. Fails as the collection's own walk fails.
+    // answered true. Fails as the collection's own walk fails; Current off an
+    // element raises InvalidOperationException.
     class Enumerator {
     public:
         bool MoveNext() { return mState->MoveNext(); }
@@ -65,12 +68,17 @@ private:
     struct Walk final : Enumerator::State {
         using It = decltype(std::begin(std::declval<const Collection&>()));
         explicit Walk(const Collection& c) : collection(&c) {}
+        // Past the end it stays there: stepping the collection's own end
+        // iterator is not defined.
         bool MoveNext() override {
             if (!it) it = std::begin(*collection);
-            else ++*it;
+            else if (*it != std::end(*collection)) ++*it;
             return *it != std::end(*collection);
         }
-        const TValue& Current() const override { return **it; }
+        const TValue& Current() const override {
+            if (!it || *it == std::end(*collection)) throw InvalidOperationException(kEnumerationNotOnElementMessage);
+            return **it;
+        }
         const Collection* collection;
         std::optional<It> it;
     };

@@ -46,5 +46,18 @@ TEST(StackOnlyIReadOnlyCollectionTest, CountsAndWalksTheLiveCollection) {
     EXPECT_THROW(e.MoveNext(), InvalidOperationException);
 }
 
+TEST(StackOnlyIReadOnlyCollectionTest, CurrentOffAnElementIsRefusedAndTheEndHolds) {
+    Names names;
+    names.Edit().Add("a");
+    const StackOnlyIReadOnlyCollection<std::string> view = names;
+    auto e = view.GetEnumerator();
+    EXPECT_THROW(e.Current(), InvalidOperationException);
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current(), "a");
+    EXPECT_FALSE(e.MoveNext());
+    EXPECT_FALSE(e.MoveNext());
+    EXPECT_THROW(e.Current(), InvalidOperationException);
+}
+
 }  // namespace
 }  // namespace Framework::Extensions::Collections
