@@ -1,4 +1,5 @@
 #include "framework/collections/LinkedListSpan.h"
+#include "support/CollectionWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@
 namespace Framework {
 namespace {
 
-template <class T>
-std::vector<T> Walk(const LinkedListSpan<T>& span) {
-    std::vector<T> values;
-    for (const T& v : span) values.push_back(v);
-    return values;
-}
+using Testing::Walk;
 
 // x, a, b, c, t, y: the span (a, t) is the run a, b, c.
 struct SpanLists {

@@ -1,4 +1,5 @@
 #include "framework/collections/MapedArray.h"
+#include "support/CollectionWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,8 @@
 namespace Framework::DataStruct {
 namespace {
 
-using Triples = std::vector<std::tuple<int, int, int>>;
-
-template <class A>
-Triples Walk(const A& array) {
-    Triples seen;
-    array.Foreach([&](int index, int key, int value) {
-        seen.emplace_back(index, key, value);
-        return true;
-    });
-    return seen;
-}
+using Testing::Triples;
+using Testing::Walk;
 
 TEST(MapedArrayTest, PushesAtBothEndsAndLooksUp) {
     MapedArray<int, int> array;

@@ -1,4 +1,5 @@
 #include "framework/collections/MapedUnsortedArray.h"
+#include "support/CollectionWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,8 @@
 namespace Framework::DataStruct {
 namespace {
 
-using Triples = std::vector<std::tuple<int, int, int>>;
-
-Triples Walk(const MapedUnsortedArray<int, int>& array) {
-    Triples seen;
-    array.Foreach([&](int index, int key, int value) {
-        seen.emplace_back(index, key, value);
-        return true;
-    });
-    return seen;
-}
+using Testing::Triples;
+using Testing::Walk;
 
 TEST(MapedUnsortedArrayTest, RemovalMovesTheLastPairIntoTheGap) {
     MapedUnsortedArray<int, int> array;

@@ -1,4 +1,5 @@
 #include "framework/collections/MultiDictionary.h"
+#include "support/CollectionWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@
 namespace Framework {
 namespace {
 
-std::vector<int> Walk(const LinkedListSpan<int>& span) {
-    std::vector<int> values;
-    for (int v : span) values.push_back(v);
-    return values;
-}
+using Testing::Walk;
 
 // Keys 7 and 8 hold 7: [1, 2, 4] and 8: [3], added interleaved.
 struct MultiDictionaryFixture : ::testing::Test {
