@@ -219,15 +219,27 @@ private:
         mVersion.Bump();
         if (mHoles > 8 && mHoles * 2 > mSlots.size()) Compact();
     }
+    // Moves the entries down over the holes, in place. Each entry is copied
+    // to its new slot before the old one is dropped and its index entry
+    // updated, so a key copy that throws leaves the dictionary consistent.
     void Compact() {
-        Slots compacted;
-        compacted.reserve(mIndex.size());
-        for (auto& slot : mSlots) {
-            if (!slot) continue;
-            mIndex[slot->first] = compacted.size();
-            compacted.emplace_back(std::in_place, slot->first, std::move(slot->second));
+        std::size_t write = 0;
+        try {
+            for (std::size_t read = 0; read < mSlots.size(); ++read) {
+                if (!mSlots[read]) continue;
+                if (read != write) {
+                    auto& [key, value] = *mSlots[read];
+                    mSlots[write].emplace(key, std::move(value));
+                    mSlots[read].reset();
+                    mIndex.find(mSlots[write]->first)->second = write;
+                }
+                ++write;
+            }
+        } catch (...) {
+            mHoles = mSlots.size() - mIndex.size();
+            throw;
         }
-        mSlots = std::move(compacted);
+        mSlots.resize(write);
         mHoles = 0;
     }
     void CopyFrom(const Dictionary& other) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,6 +137,49 @@ TEST(ListTest, IndexChecksAndEditing) {
     EXPECT_TRUE(l.Remove("b"));
     EXPECT_FALSE(l.Remove("b"));
     EXPECT_EQ(l.IndexOf("c"), 1);
+}
+
+}  // namespace
+}  // namespace Framework
+
+namespace Framework {
+namespace {
+
+// A key whose copies can be made to fail, to reach the compaction's failure path.
+struct FragileKey {
+    static inline bool failCopies = false;
+    int value = 0;
+    explicit FragileKey(int v) : value(v) {}
+    FragileKey(const FragileKey& other) : value(other.value) {
+        if (failCopies) throw std::runtime_error("copy failed");
+    }
+    FragileKey& operator=(const FragileKey&) = default;
+    bool operator==(const FragileKey& other) const { return value == other.value; }
+};
+struct FragileKeyHash {
+    std::size_t operator()(const FragileKey& k) const { return std::hash<int>{}(k.value); }
+};
+
+TEST(DictionaryTest, CompactionThatFailsLeavesTheDictionaryConsistent) {
+    Dictionary<FragileKey, int, FragileKeyHash> d;
+    for (int i = 0; i < 40; ++i) d.Add(FragileKey(i), i);
+    for (int i = 0; i < 20; ++i) d.Remove(FragileKey(i));
+    FragileKey::failCopies = true;
+    // This removal compacts; the removal itself stands, the move fails.
+    EXPECT_THROW(d.Remove(FragileKey(20)), std::runtime_error);
+    FragileKey::failCopies = false;
+    EXPECT_EQ(d.Count(), 19);
+    std::vector<int> keys;
+    for (const auto& [k, v] : d) {
+        EXPECT_EQ(k.value, v);
+        keys.push_back(k.value);
+    }
+    std::vector<int> expected;
+    for (int i = 21; i < 40; ++i) expected.push_back(i);
+    EXPECT_EQ(keys, expected);
+    for (int i = 21; i < 40; ++i) EXPECT_EQ(d.At(FragileKey(i)), i);
+    d.Add(FragileKey(100), 100);
+    EXPECT_EQ(d.At(FragileKey(100)), 100);
 }
 
 }  // namespace
