@@ -2,10 +2,10 @@
 // same number of handlers, and one whole kernel frame: 1,000 live timers
 // over the three groups of which a tenth fire, and 100 published events.
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/ReferencePool.h"
-#include "framework/TimerManager.h"
+#include "framework/reference/ReferencePool.h"
+#include "framework/timer/TimerManager.h"
 #include "framework/event/EventManager.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // records against new/delete, and the composite formatter against fmt on the
 // same formats.
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/utility/Text.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // DEFLATE through DecompressData against a bare zlib inflate of the same
 // stream, and the 64-bit modular arithmetic against 128-bit products.
 
-#include "framework/BufferXOR.h"
+#include "framework/utility/BufferXOR.h"
 #include "framework/utility/Buffer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 // Scene descriptions come with content packages: reading one, making it live,
 // copying its objects and running frames must never crash, whatever the bytes.
-#include "platform/engine/Console.h"
+#include "platform/engine/services/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/engine/Instantiation.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Scenes.h"
+#include "platform/engine/scene/Instantiation.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/scene/Scenes.h"
 
 #include "framework/base/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "sdk/JavaBridgeUtils.h"
 
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "platform/java/JavaBridge.h"
 #include "sdk/SecretMask.h"
 

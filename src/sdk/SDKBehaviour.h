@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/EngineObject.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/object/EngineObject.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/object/Transform.h"
 
 namespace EngineSdkConverter::SDK {
 

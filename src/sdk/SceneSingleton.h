@@ -2,9 +2,9 @@
 
 #include "framework/base/Type.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineObject.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/object/EngineObject.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/object/Transform.h"
 #include "sdk/SDKBehaviour.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "sdk/SdkTypes.h"
 
 #include "framework/base/Type.h"
-#include "platform/engine/Behaviour.h"
+#include "platform/engine/object/Behaviour.h"
 #include "platform/engine/EngineTypes.h"
 #include "sdk/SDKBehaviour.h"
 

@@ -1,7 +1,7 @@
 #include "sdk/JavaBridgeUtils.h"
 
-#include "framework/ILogHelper.h"
-#include "framework/Log.h"
+#include "framework/log/ILogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/base/Exceptions.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"

@@ -1,13 +1,13 @@
 #include "sdk/JavaMessageRoute.h"
 
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "framework/base/Clock.h"
 #include "framework/base/Type.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Console.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/services/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/engine/SceneObject.h"
+#include "platform/engine/object/SceneObject.h"
 #include "sdk/JavaBridgeUtils.h"
 #include "support/java/JvmEnvironment.h"
 

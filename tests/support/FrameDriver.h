@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 
 namespace Framework::Testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
 #include "framework/fsm/Fsm.h"

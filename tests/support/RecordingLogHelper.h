@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ILogHelper.h"
-#include "framework/Log.h"
+#include "framework/log/ILogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/base/Exceptions.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "chat/schema/Schema.h"
 
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 
 #include <google/protobuf/stubs/logging.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/IUnloadUnusedModule.h"
+#include "framework/module/IUnloadUnusedModule.h"
 
 #include <string>
 #include <string_view>

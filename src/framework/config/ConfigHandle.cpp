@@ -1,6 +1,6 @@
 #include "framework/config/ConfigHandle.h"
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/config/ConfigManager.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "framework/config/ConfigManager.h"
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/base/Exceptions.h"
 #include "framework/config/IConfigTable.h"
 #include "framework/utility/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkModule.h"
+#include "framework/module/FrameworkModule.h"
 #include "framework/asset/IAssetManager.h"
 #include "framework/base/Reference.h"
 #include "framework/base/SharedObject.h"

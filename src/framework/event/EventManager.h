@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/FrameworkModule.h"
-#include "framework/IUpdateModule.h"
+#include "framework/module/FrameworkModule.h"
+#include "framework/module/IUpdateModule.h"
 #include "framework/event/EventPool.h"
 #include "framework/event/IEventManager.h"
 

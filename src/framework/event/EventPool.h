@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Delegate.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Object.h"

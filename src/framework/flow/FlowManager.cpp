@@ -1,6 +1,6 @@
 #include "framework/flow/FlowManager.h"
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/base/Exceptions.h"
 
 #include <utility>

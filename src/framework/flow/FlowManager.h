@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkModule.h"
+#include "framework/module/FrameworkModule.h"
 #include "framework/flow/FlowBase.h"
 #include "framework/flow/IFlowManager.h"
 #include "framework/fsm/IFsmManager.h"

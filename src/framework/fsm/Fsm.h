@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Dictionary.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Reference.h"

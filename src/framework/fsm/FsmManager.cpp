@@ -1,6 +1,6 @@
 #include "framework/fsm/FsmManager.h"
 
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "framework/base/Exceptions.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/IUnloadUnusedModule.h"
+#include "framework/module/IUnloadUnusedModule.h"
 #include "framework/base/Dictionary.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Type.h"

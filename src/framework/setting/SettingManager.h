@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FrameworkModule.h"
+#include "framework/module/FrameworkModule.h"
 #include "framework/base/Dictionary.h"
 #include "framework/setting/ISettingManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Attribute.h"
+#include "framework/utility/Attribute.h"
 
 #include <boost/stacktrace/stacktrace.hpp>
 

@@ -1,6 +1,6 @@
 #include "framework/utility/Text.h"
 
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Utf.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/Component.h"
+#include "platform/engine/object/Component.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "platform/engine/EngineTypes.h"
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/EngineObject.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/object/Camera.h"
+#include "platform/engine/object/Component.h"
+#include "platform/engine/object/EngineObject.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/object/Transform.h"
 
 #include "framework/base/Type.h"
 

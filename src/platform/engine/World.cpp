@@ -1,13 +1,13 @@
 #include "platform/engine/World.h"
 
-#include "platform/engine/Console.h"
+#include "platform/engine/services/Console.h"
 
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
 
-#include "platform/engine/Field.h"
-#include "platform/engine/LoadTimeHooks.h"
-#include "platform/engine/SceneReader.h"
+#include "platform/engine/scene/Field.h"
+#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/engine/scene/SceneReader.h"
 
 #include <boost/core/demangle.hpp>
 #include <fmt/format.h>

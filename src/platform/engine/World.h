@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/InstantiateOperation.h"
-#include "platform/engine/SceneOperation.h"
-#include "platform/engine/RoutineRunner.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/scene/InstantiateOperation.h"
+#include "platform/engine/scene/SceneOperation.h"
+#include "platform/engine/routine/RoutineRunner.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/object/Transform.h"
 
 #include <cstdint>
 #include <deque>

@@ -2,7 +2,7 @@
 
 #include "chat/schema/Protobuf.h"
 #include "chat/schema/Schema.h"
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "support/RecordingLogHelper.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "framework/config/ConfigManager.h"
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/asset/IAssetManager.h"
 #include "framework/base/Completion.h"
 #include "framework/base/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/event/EventManager.h"
 #include "framework/event/EventPool.h"
 #include "support/Throws.h"

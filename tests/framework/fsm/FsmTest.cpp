@@ -1,6 +1,6 @@
 #include "framework/fsm/Fsm.h"
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Exceptions.h"
 #include "support/FsmTestStates.h"
 #include "support/Throws.h"

@@ -1,8 +1,8 @@
 #include "framework/objectpool/ObjectPoolManager.h"
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Exceptions.h"
 #include "support/RecordingLogHelper.h"
 #include "support/Throws.h"

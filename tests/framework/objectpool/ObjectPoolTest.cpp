@@ -1,6 +1,6 @@
 #include "framework/objectpool/ObjectPool.h"
 
-#include "framework/ReferencePool.h"
+#include "framework/reference/ReferencePool.h"
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
 #include "support/Throws.h"

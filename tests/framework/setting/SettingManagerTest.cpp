@@ -1,6 +1,6 @@
 #include "framework/setting/SettingManager.h"
 
-#include "framework/FrameworkManager.h"
+#include "framework/module/FrameworkManager.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/setting/SettingConst.h"
 #include "support/RecordingLogHelper.h"

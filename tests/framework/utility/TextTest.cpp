@@ -1,4 +1,4 @@
-#include "framework/LogLevel.h"
+#include "framework/log/LogLevel.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Type.h"
 #include "framework/utility/Text.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/Field.h"
-#include "platform/engine/Console.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/object/Camera.h"
+#include "platform/engine/scene/Field.h"
+#include "platform/engine/services/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/engine/SceneObject.h"
+#include "platform/engine/object/SceneObject.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/Vector3.h"
+#include "platform/engine/math/Vector3.h"
 
 #include "framework/base/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "platform/engine/EngineFixture.h"
 
 #include "framework/base/Exceptions.h"
 

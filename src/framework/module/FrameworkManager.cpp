@@ -1,0 +1,241 @@
+#include "framework/module/FrameworkManager.h"
+
+#include "framework/module/IEndOfFrameUpdateModule.h"
+#include "framework/module/ILateUpdateModule.h"
+#include "framework/module/IUnloadUnusedModule.h"
+#include "framework/module/IUpdateModule.h"
+#include "framework/log/Log.h"
+#include "framework/reference/ReferencePool.h"
+#include "framework/base/Exceptions.h"
+#include "framework/base/List.h"
+#include "framework/utility/Assembly.h"
+#include "framework/utility/Text.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Framework {
+
+namespace {
+
+struct Registry {
+    // Owned modules by implementing class; the lists below point into them.
+    std::unordered_map<const Type*, std::unique_ptr<FrameworkModule>> modules;
+    std::vector<FrameworkModule*> ordered;  // by priority
+    // Checked lists: a module of a role created while its tick walks them
+    // makes that tick fail instead of walking stale storage.
+    List<IUpdateModule*> updateModules;
+    List<ILateUpdateModule*> lateUpdateModules;
+    List<IEndOfFrameUpdateModule*> endOfFrameUpdateModules;
+    List<IUnloadUnusedModule*> unloadUnusedModules;
+    bool valid = false;
+
+    MulticastDelegate<void()> preShutdown;
+    MulticastDelegate<void()> postShutdown;
+    MulticastDelegate<void()> releaseUnused;
+    MulticastDelegate<void(float, float)> update;
+    MulticastDelegate<void(float, float)> lateUpdate;
+    MulticastDelegate<void(float, float)> fixedUpdate;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+void Insert(std::vector<FrameworkModule*>& ordered, FrameworkModule* module) {
+    const int priority = module->Priority();
+    if (ordered.empty()) {
+        ordered.push_back(module);
+        return;
+    }
+    if (priority < ordered.front()->Priority()) {
+        ordered.insert(ordered.begin(), module);
+        return;
+    }
+    const int lastPriority = ordered.back()->Priority();
+    ordered.push_back(module);
+    if (priority < lastPriority) {
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const FrameworkModule* a, const FrameworkModule* b) { return a->Priority() < b->Priority(); });
+    }
+}
+
+// A subscriber that throws is logged and the rest still run: a crash in the
+// shutdown sequence would lose what later steps persist.
+void RaiseAndClear(MulticastDelegate<void()>& event) {
+    event.InvokeEach([](const std::exception& e) { Log::Exception(e); });
+    event.Clear();
+}
+
+template <class Role>
+void AddRole(List<Role*>& list, FrameworkModule* module) {
+    if (auto* role = dynamic_cast<Role*>(module)) list.Add(role);
+}
+
+}  // namespace
+
+std::string FrameworkManager::ModuleTypeName(std::string_view interfaceFullName) {
+    const auto dot = interfaceFullName.rfind('.');
+    const std::string_view ns = dot == std::string_view::npos ? std::string_view() : interfaceFullName.substr(0, dot);
+    std::string_view name = dot == std::string_view::npos ? interfaceFullName : interfaceFullName.substr(dot + 1);
+    if (!name.empty()) name.remove_prefix(1);
+    return Utility::Text::Format("{0}.{1}", ns, name);
+}
+
+FrameworkModule* FrameworkManager::CreateManagerFor(std::string_view interfaceFullName, bool isInterface) {
+    if (!isInterface) {
+        throw FrameworkException(
+            Utility::Text::Format("You must get module by interface, but '{0}' is not.", interfaceFullName));
+    }
+    const std::string moduleName = ModuleTypeName(interfaceFullName);
+    const Type* moduleType = Utility::Assembly::GetType(moduleName);
+    if (moduleType == nullptr) {
+        throw FrameworkException(Utility::Text::Format("Can not find Framework module type '{0}'.", moduleName));
+    }
+    if (!TypeOf<FrameworkModule>().IsAssignableFrom(*moduleType)) {
+        throw FrameworkException(Utility::Text::Format("type '{0}' must be {1}", moduleName, "FrameworkModule"));
+    }
+    return CreateManager(*moduleType);
+}
+
+FrameworkModule* FrameworkManager::CreateManager(const Type& moduleType) {
+    Registry& registry = TheRegistry();
+    if (auto it = registry.modules.find(&moduleType); it != registry.modules.end()) return it->second.get();
+
+    std::unique_ptr<FrameworkModule> module = CreateInstanceAs<FrameworkModule>(moduleType);
+    if (!module) {
+        throw FrameworkException(Utility::Text::Format("Can not create module '{0}'.", moduleType.FullName()));
+    }
+    // Initialised before it is registered: during its own Init a module is
+    // not found, and one whose Init throws is not registered at all.
+    module->Init();
+
+    FrameworkModule* raw = module.get();
+    Insert(registry.ordered, raw);
+    registry.modules.emplace(&moduleType, std::move(module));
+    AddRole(registry.updateModules, raw);
+    AddRole(registry.lateUpdateModules, raw);
+    AddRole(registry.endOfFrameUpdateModules, raw);
+    AddRole(registry.unloadUnusedModules, raw);
+    return raw;
+}
+
+FrameworkModule* FrameworkManager::GetManagerFor(std::string_view interfaceFullName, bool isInterface) {
+    if (!isInterface) {
+        throw FrameworkException(
+            Utility::Text::Format("You must get module by interface, but '{0}' is not.", interfaceFullName));
+    }
+    if (!interfaceFullName.starts_with("Framework.")) {
+        throw FrameworkException(
+            Utility::Text::Format("You must get a Framework module, but '{0}' is not.", interfaceFullName));
+    }
+    const std::string moduleName = ModuleTypeName(interfaceFullName);
+    const Type* moduleType = TypeRegistry::Instance().CoreAssembly().GetType(moduleName);
+    if (moduleType == nullptr) {
+        throw FrameworkException(Utility::Text::Format("Can not find Framework module type '{0}'.", moduleName));
+    }
+    return GetManager(*moduleType);
+}
+
+FrameworkModule* FrameworkManager::GetManager(const Type& moduleType) {
+    Registry& registry = TheRegistry();
+    auto it = registry.modules.find(&moduleType);
+    return it == registry.modules.end() ? nullptr : it->second.get();
+}
+
+void FrameworkManager::InitDone() {
+    Registry& registry = TheRegistry();
+    for (std::size_t i = 0; i < registry.ordered.size(); ++i) registry.ordered[i]->InitDone();
+    registry.valid = true;
+}
+
+void FrameworkManager::Update(float elapseSeconds, float realElapseSeconds, int frameCount) {
+    Registry& registry = TheRegistry();
+    for (IUpdateModule* module : registry.updateModules) module->Update(elapseSeconds, realElapseSeconds, frameCount);
+    if (!registry.update.Empty()) registry.update.Invoke(elapseSeconds, realElapseSeconds);
+}
+
+void FrameworkManager::LateUpdate(float elapseSeconds, float realElapseSeconds) {
+    Registry& registry = TheRegistry();
+    for (ILateUpdateModule* module : registry.lateUpdateModules) module->LateUpdate(elapseSeconds, realElapseSeconds);
+    if (!registry.lateUpdate.Empty()) registry.lateUpdate.Invoke(elapseSeconds, realElapseSeconds);
+}
+
+void FrameworkManager::FixedUpdate(float elapseSeconds, float realElapseSeconds) {
+    Registry& registry = TheRegistry();
+    if (!registry.fixedUpdate.Empty()) registry.fixedUpdate.Invoke(elapseSeconds, realElapseSeconds);
+}
+
+void FrameworkManager::EndOfFrameUpdate(float elapseSeconds, float realElapseSeconds) {
+    for (IEndOfFrameUpdateModule* module : TheRegistry().endOfFrameUpdateModules) {
+        module->EndOfFrameUpdate(elapseSeconds, realElapseSeconds);
+    }
+}
+
+void FrameworkManager::ReleaseUnused() {
+    Registry& registry = TheRegistry();
+    if (!registry.releaseUnused.Empty()) registry.releaseUnused.Invoke();
+    for (IUnloadUnusedModule* module : registry.unloadUnusedModules) module->ReleaseUnused();
+}
+
+void FrameworkManager::Shutdown() {
+    Registry& registry = TheRegistry();
+    registry.update.Clear();
+    registry.valid = false;
+    registry.lateUpdate.Clear();
+    registry.fixedUpdate.Clear();
+    registry.releaseUnused.Clear();
+
+    RaiseAndClear(registry.preShutdown);
+
+    const std::vector<FrameworkModule*> ordered = registry.ordered;
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        try {
+            (*it)->PreShutdown();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        try {
+            (*it)->Shutdown();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+
+    registry.ordered.clear();
+    registry.updateModules.Clear();
+    registry.lateUpdateModules.Clear();
+    registry.endOfFrameUpdateModules.Clear();
+    registry.unloadUnusedModules.Clear();
+    // Destroyed after every Shutdown ran: a module may still call another
+    // during its own.
+    auto modules = std::move(registry.modules);
+    registry.modules.clear();
+    modules.clear();
+
+    try {
+        ReferencePool::ClearAll();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    }
+
+    RaiseAndClear(registry.postShutdown);
+}
+
+bool FrameworkManager::IsValid() { return TheRegistry().valid; }
+
+void FrameworkManager::SetIsValid(bool value) { TheRegistry().valid = value; }
+
+MulticastDelegate<void()>& FrameworkManager::PreShutdownEvent() { return TheRegistry().preShutdown; }
+MulticastDelegate<void()>& FrameworkManager::PostShutdownEvent() { return TheRegistry().postShutdown; }
+MulticastDelegate<void()>& FrameworkManager::ReleaseUnusedEvent() { return TheRegistry().releaseUnused; }
+MulticastDelegate<void(float, float)>& FrameworkManager::UpdateEvent() { return TheRegistry().update; }
+MulticastDelegate<void(float, float)>& FrameworkManager::LateUpdateEvent() { return TheRegistry().lateUpdate; }
+MulticastDelegate<void(float, float)>& FrameworkManager::FixedUpdateEvent() { return TheRegistry().fixedUpdate; }
+
+}  // namespace Framework

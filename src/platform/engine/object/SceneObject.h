@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/engine/object/Component.h"
+#include "platform/engine/object/EngineObject.h"
+#include "platform/engine/scene/Scene.h"
+
+#include "framework/base/Type.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+class Transform;
+struct SceneData;
+
+// An object of a scene: a name, an active flag, a transform and components.
+// A template (a loaded asset to be copied) belongs to no scene, is never
+// active and gets no callbacks.
+class SceneObject final : public EngineObject {
+public:
+    // A new root object in the active scene.
+    static SceneObject& Create(std::string name = "SceneObject");
+    static SceneObject& CreateTemplate(std::string name = "SceneObject");
+    // The first object active in the hierarchy with that name, searching the
+    // loaded scenes in load order, then the kept objects; none when absent.
+    static SceneObject* Find(std::string_view name);
+
+    Transform& GetTransform() const noexcept { return *mTransform; }
+    Scene GetScene() const;
+    bool IsTemplate() const noexcept { return mTemplate; }
+
+    bool ActiveSelf() const noexcept { return mActiveSelf; }
+    bool ActiveInHierarchy() const noexcept { return mActiveInHierarchy; }
+    void SetActive(bool active);
+
+    // Moves this root object out of its scene so that loading another scene
+    // in single mode keeps it. A child cannot be kept alone: a warning is
+    // logged and nothing changes.
+    void KeepAcrossSceneLoads();
+
+    template <class T>
+        requires std::is_base_of_v<Component, T> && (!std::is_same_v<T, Transform>)
+    T& AddComponent() {
+        auto component = std::make_unique<T>();
+        T& added = *component;
+        Attach(std::move(component));
+        return added;
+    }
+    // A component of a registered type; raises ArgumentException when the
+    // type cannot be created or is no component.
+    Component& AddComponent(const Framework::Type& type);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : mComponents) {
+            if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> result;
+        for (const auto& component : mComponents) {
+            if (auto* typed = dynamic_cast<T*>(component.get())) result.push_back(typed);
+        }
+        return result;
+    }
+
+    // Only the engine makes scene objects.
+    class Key {
+        friend class World;
+        Key() = default;
+    };
+    SceneObject(Key, std::string name, bool isTemplate);
+    ~SceneObject() override;
+
+private:
+    friend class World;
+    void Attach(std::unique_ptr<Component> component);
+
+    std::vector<std::unique_ptr<Component>> mComponents;  // the transform first
+    Transform* mTransform = nullptr;
+    SceneData* mScene = nullptr;  // none for templates and objects being built
+    bool mTemplate = false;
+    bool mActiveSelf = true;
+    bool mActiveInHierarchy = false;
+    bool mDying = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return mSceneObject->GetComponent<T>();
+}
+
+}  // namespace Engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/engine/object/Component.h"
+#include "platform/engine/math/Matrix4x4.h"
+#include "platform/engine/math/Quaternion.h"
+#include "platform/engine/math/Vector3.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// Placement of a scene object: local position, rotation and scale relative
+// to its parent, and the ordered list of its children. Every scene object
+// has exactly one; it cannot be destroyed on its own.
+class Transform final : public Component {
+public:
+    Transform* Parent() const noexcept { return mParent; }
+    // Moves this object under `parent` (none: to the root of its scene), as
+    // the last child. With `worldPositionStays` the world placement is kept
+    // and the local values change; otherwise the local values are kept.
+    // Raises ArgumentException for a parent inside this object's own subtree.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    std::size_t ChildCount() const noexcept { return mChildren.size(); }
+    // Raises ArgumentOutOfRangeException past the last child.
+    Transform& GetChild(std::size_t index) const;
+    // The first direct child with that name, or none.
+    Transform* Find(std::string_view name) const;
+
+    const Vector3& LocalPosition() const noexcept { return mLocalPosition; }
+    void SetLocalPosition(const Vector3& value) noexcept { mLocalPosition = value; }
+    const Quaternion& LocalRotation() const noexcept { return mLocalRotation; }
+    void SetLocalRotation(const Quaternion& value) noexcept { mLocalRotation = value.Normalized(); }
+    const Vector3& LocalScale() const noexcept { return mLocalScale; }
+    void SetLocalScale(const Vector3& value) noexcept { mLocalScale = value; }
+
+    Vector3 Position() const;
+    void SetPosition(const Vector3& world);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& world);
+    // The world scale, exact while no rotated parent scales unevenly.
+    Vector3 LossyScale() const;
+
+    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().InverseAffine(); }
+    Vector3 TransformPoint(const Vector3& local) const { return LocalToWorldMatrix().MultiplyPoint(local); }
+    Vector3 InverseTransformPoint(const Vector3& world) const { return WorldToLocalMatrix().MultiplyPoint(world); }
+
+private:
+    friend class World;
+
+    Transform* mParent = nullptr;
+    std::vector<Transform*> mChildren;
+    Vector3 mLocalPosition;
+    Quaternion mLocalRotation;
+    Vector3 mLocalScale = Vector3::One();
+};
+
+}  // namespace Engine

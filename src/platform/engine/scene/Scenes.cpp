@@ -1,0 +1,62 @@
+#include "platform/engine/scene/Scenes.h"
+
+#include "platform/engine/World.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+Scene SceneOperation::GetScene() const {
+    return mSceneHandle ? World::Get().SceneByHandle(mSceneHandle) : Scene();
+}
+
+void Scenes::AddSource(SceneSource source) {
+    if (source) World::Get().AddSceneSource(std::move(source));
+}
+
+SceneSource Scenes::FolderSource(std::filesystem::path folder) {
+    return [folder = std::move(folder)](std::string_view name) -> std::optional<std::string> {
+        const std::filesystem::path relative = std::filesystem::path(std::string(name) + ".json").lexically_normal();
+        // A zero byte would end the file name the system is given early.
+        if (name.empty() || name.find('\0') != std::string_view::npos || relative.is_absolute() ||
+            relative.has_root_name() || (!relative.empty() && *relative.begin() == "..")) {
+            return std::nullopt;
+        }
+        std::ifstream in(folder / relative, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return std::move(text).str();
+    };
+}
+
+void Scenes::LoadScene(std::string_view name, LoadSceneMode mode) { World::Get().LoadSceneNow(name, mode); }
+
+std::shared_ptr<SceneOperation> Scenes::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    return World::Get().QueueSceneOperation(SceneOperation::Kind::Load, std::string(name), mode, 0);
+}
+
+std::shared_ptr<SceneOperation> Scenes::UnloadSceneAsync(const Scene& scene) {
+    return World::Get().QueueSceneOperation(SceneOperation::Kind::Unload, scene.Name(), LoadSceneMode::Additive,
+                                            scene.Handle());
+}
+
+Scene Scenes::GetActiveScene() { return World::SceneOf(World::Get().ActiveScene()); }
+
+bool Scenes::SetActiveScene(const Scene& scene) { return World::Get().SetActiveScene(scene.Handle()); }
+
+std::vector<Scene> Scenes::LoadedScenes() {
+    std::vector<Scene> scenes;
+    for (SceneData* scene : World::Get().LoadedScenes()) scenes.push_back(World::SceneOf(*scene));
+    return scenes;
+}
+
+Scene Scenes::GetSceneByName(std::string_view name) {
+    for (SceneData* scene : World::Get().LoadedScenes()) {
+        if (scene->name == name) return World::SceneOf(*scene);
+    }
+    return {};
+}
+
+}  // namespace Engine

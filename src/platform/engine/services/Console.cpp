@@ -1,0 +1,96 @@
+#include "platform/engine/services/Console.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <boost/stacktrace.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace Engine {
+
+namespace {
+
+std::atomic<bool> gEcho{true};
+std::mutex gEchoMutex;
+thread_local bool tNotifying = false;
+
+const char* Label(LogType type) {
+    switch (type) {
+        case LogType::Log: return "Log";
+        case LogType::Warning: return "Warning";
+        case LogType::Error: return "Error";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+std::string StackText(const boost::stacktrace::stacktrace& trace) {
+    std::ostringstream out;
+    out << trace;
+    return out.str();
+}
+
+}  // namespace
+
+Framework::MulticastDelegate<Console::LogHandler>& Console::LogMessageReceived() {
+    static Framework::MulticastDelegate<LogHandler> event;
+    return event;
+}
+
+void Console::SetEcho(bool echo) { gEcho = echo; }
+
+void Console::Log(std::string_view message) { Write(message, {}, LogType::Log); }
+
+void Console::LogWarning(std::string_view message) { Write(message, {}, LogType::Warning); }
+
+void Console::LogError(std::string_view message) {
+    Write(message, StackText(boost::stacktrace::stacktrace(1, 64)), LogType::Error);
+}
+
+void Console::LogException(const std::exception& exception) {
+    const std::string condition = Framework::ExceptionTypeName(exception) + ": " + exception.what();
+    const auto* trace = Framework::ExceptionStackTrace(exception);
+    Write(condition, trace ? StackText(*trace) : std::string(), LogType::Exception);
+}
+
+void Console::LogCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        LogException(e);
+    } catch (...) {
+        Write("Unknown exception", {}, LogType::Exception);
+    }
+}
+
+void Console::Write(std::string_view condition, std::string_view stackTrace, LogType type) {
+    if (gEcho.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(gEchoMutex);
+        std::fprintf(stderr, "[%s] %.*s\n", Label(type), static_cast<int>(condition.size()), condition.data());
+        if (type == LogType::Exception && !stackTrace.empty()) {
+            std::fprintf(stderr, "%.*s", static_cast<int>(stackTrace.size()), stackTrace.data());
+        }
+    }
+    if (tNotifying) return;
+    tNotifying = true;
+    std::string failure;
+    try {
+        LogMessageReceived().Invoke(condition, stackTrace, type);
+    } catch (const std::exception& e) {
+        // A failing handler must not take the logging caller down with it.
+        failure = e.what();
+    } catch (...) {
+        failure = "Unknown exception";
+    }
+    tNotifying = false;
+    if (!failure.empty() && gEcho.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(gEchoMutex);
+        std::fprintf(stderr, "[Error] log handler failed: %s\n", failure.c_str());
+    }
+}
+
+}  // namespace Engine

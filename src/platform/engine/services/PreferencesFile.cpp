@@ -1,0 +1,209 @@
+#include "platform/engine/services/PreferencesFile.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <unordered_map>
+#include <unistd.h>
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr int kFormatVersion = 1;
+
+std::string FloatText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+float ParseFloat(const std::string& text, std::size_t index) {
+    float value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        throw Framework::FormatException(fmt::format("Preference entry {} holds no float: \"{}\".", index, text));
+    return value;
+}
+
+PreferenceValue ParseValue(const Json& entry, std::size_t index) {
+    if (const auto it = entry.find("int"); it != entry.end()) {
+        if (!it->is_number_integer())
+            throw Framework::FormatException(fmt::format("Preference entry {} holds no integer.", index));
+        const auto value = it->get<std::int64_t>();
+        if (value < INT32_MIN || value > INT32_MAX)
+            throw Framework::FormatException(fmt::format("Preference entry {} is outside 32 bits.", index));
+        return static_cast<std::int32_t>(value);
+    }
+    if (const auto it = entry.find("float"); it != entry.end()) {
+        if (!it->is_string())
+            throw Framework::FormatException(fmt::format("Preference entry {} holds no float text.", index));
+        return ParseFloat(it->get_ref<const std::string&>(), index);
+    }
+    if (const auto it = entry.find("string"); it != entry.end()) {
+        if (!it->is_string())
+            throw Framework::FormatException(fmt::format("Preference entry {} holds no text.", index));
+        return it->get<std::string>();
+    }
+    throw Framework::FormatException(fmt::format("Preference entry {} has no int, float or string.", index));
+}
+
+[[noreturn]] void ThrowIo(const std::string& what, const fs::path& path, int error) {
+    throw Framework::FrameworkException(fmt::format("{} \"{}\": {}", what, path.string(), std::strerror(error)));
+}
+
+void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowIo("Cannot write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const fs::path& target) : mPath(target.string() + ".tmp-XXXXXX") {
+        mFd = ::mkstemp(mPath.data());
+        if (mFd < 0) ThrowIo("Cannot create a temporary file for", target, errno);
+    }
+    ~TemporaryFile() {
+        if (mFd >= 0) ::close(mFd);
+        if (!mPath.empty()) ::unlink(mPath.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Fd() const { return mFd; }
+    const std::string& Path() const { return mPath; }
+
+    void Close() {
+        const int fd = std::exchange(mFd, -1);
+        if (::close(fd) != 0) ThrowIo("Cannot close", mPath, errno);
+    }
+    void RenameTo(const fs::path& target) {
+        if (::rename(mPath.c_str(), target.c_str()) != 0) ThrowIo("Cannot replace", target, errno);
+        mPath.clear();
+    }
+
+private:
+    std::string mPath;
+    int mFd = -1;
+};
+
+}  // namespace
+
+std::string PreferencesFile::Serialize(const Entries& entries) {
+    Json list = Json::array();
+    for (const auto& [key, value] : entries) {
+        Json entry = {{"key", key}};
+        std::visit(
+            [&entry](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int32_t>) entry["int"] = v;
+                else if constexpr (std::is_same_v<T, float>) entry["float"] = FloatText(v);
+                else entry["string"] = v;
+            },
+            value);
+        list.push_back(std::move(entry));
+    }
+    const Json document = {{"version", kFormatVersion}, {"entries", std::move(list)}};
+    return document.dump(1, '\t') + "\n";
+}
+
+PreferencesFile::Entries PreferencesFile::Parse(std::string_view text) {
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw Framework::FormatException(fmt::format("Preferences are not JSON: {}", e.what()));
+    }
+    if (!document.is_object()) throw Framework::FormatException("Preferences are not a JSON object.");
+    const auto version = document.find("version");
+    if (version == document.end() || !version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion)
+        throw Framework::FormatException(fmt::format("Preferences are not of format version {}.", kFormatVersion));
+    const auto list = document.find("entries");
+    if (list == document.end() || !list->is_array())
+        throw Framework::FormatException("Preferences have no entry list.");
+
+    Entries entries;
+    std::unordered_map<std::string, std::size_t> positions;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        if (!entry.is_object()) throw Framework::FormatException(fmt::format("Preference entry {} is not an object.", i));
+        const auto key = entry.find("key");
+        if (key == entry.end() || !key->is_string())
+            throw Framework::FormatException(fmt::format("Preference entry {} has no key.", i));
+        PreferenceValue value = ParseValue(entry, i);
+        const auto& name = key->get_ref<const std::string&>();
+        if (const auto at = positions.find(name); at != positions.end()) {
+            entries[at->second].second = std::move(value);
+            continue;
+        }
+        positions.emplace(name, entries.size());
+        entries.emplace_back(name, std::move(value));
+    }
+    return entries;
+}
+
+std::optional<PreferencesFile::Entries> PreferencesFile::Read(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowIo("Cannot open", file, errno);
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const auto got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            ThrowIo("Cannot read", file, error);
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return Parse(text);
+}
+
+void PreferencesFile::Write(const fs::path& file, const Entries& entries, const std::function<void()>& beforeReplace) {
+    const std::string text = Serialize(entries);
+    const fs::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) ThrowIo("Cannot create the folder of", file, ec.value());
+    }
+    TemporaryFile temporary(file);
+    WriteAll(temporary.Fd(), text, temporary.Path());
+    if (::fsync(temporary.Fd()) != 0) ThrowIo("Cannot flush", temporary.Path(), errno);
+    temporary.Close();
+    if (beforeReplace) beforeReplace();
+    temporary.RenameTo(file);
+    SyncFolder(folder);
+}
+
+}  // namespace Engine

@@ -1,0 +1,48 @@
+#include "platform/engine/services/QualitySettings.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <fmt/format.h>
+
+namespace Engine {
+namespace {
+
+struct QualityState {
+    std::vector<std::string> names{"Low", "Medium", "High", "Ultra"};
+    int current = 0;
+    bool expensiveApplied = false;
+};
+
+QualityState& State() {
+    static QualityState state;
+    return state;
+}
+
+void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count)
+        throw Framework::ArgumentOutOfRangeException(
+            fmt::format("Quality level {} is outside 0 to {}.", index, count - 1));
+}
+
+}  // namespace
+
+const std::vector<std::string>& QualitySettings::Names() { return State().names; }
+int QualitySettings::LevelCount() { return static_cast<int>(State().names.size()); }
+int QualitySettings::GetQualityLevel() { return State().current; }
+bool QualitySettings::ExpensiveChangesApplied() { return State().expensiveApplied; }
+
+void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
+    auto& s = State();
+    CheckIndex(index, LevelCount());
+    s.current = index;
+    s.expensiveApplied = applyExpensiveChanges;
+}
+
+void QualitySettings::Configure(std::vector<std::string> names, int current) {
+    if (!names.empty() || current != 0) CheckIndex(current, static_cast<int>(names.size()));
+    State() = QualityState{std::move(names), current, false};
+}
+
+void QualitySettings::Reset() { State() = QualityState{}; }
+
+}  // namespace Engine

@@ -1,0 +1,99 @@
+#include "platform/engine/services/Console.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+struct Entry {
+    std::string condition;
+    std::string stackTrace;
+    LogType type;
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { Console::SetEcho(false); }
+    void TearDown() override { Console::SetEcho(true); }
+
+    std::vector<Entry> entries;
+    Framework::Subscription Listen() {
+        return Console::LogMessageReceived().Subscribe(
+            [this](std::string_view condition, std::string_view stackTrace, LogType type) {
+                entries.push_back({std::string(condition), std::string(stackTrace), type});
+            });
+    }
+};
+
+TEST_F(ConsoleTest, EveryKindReachesSubscribersWithItsTypeAndStack) {
+    auto subscription = Listen();
+    Console::Log("hello");
+    Console::LogWarning("careful");
+    Console::LogError("broken");
+    Console::LogException(Framework::FrameworkException("boom"));
+    Console::LogException(std::runtime_error("foreign"));
+    try {
+        throw 42;
+    } catch (...) {
+        Console::LogCurrentException();
+    }
+
+    ASSERT_EQ(entries.size(), 6u);
+    const std::vector<std::pair<std::string, LogType>> expected{
+        {"hello", LogType::Log},
+        {"careful", LogType::Warning},
+        {"broken", LogType::Error},
+        {"Framework.FrameworkException: boom", LogType::Exception},
+        {"std::runtime_error: foreign", LogType::Exception},
+        {"Unknown exception", LogType::Exception}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].condition, expected[i].first);
+        EXPECT_EQ(entries[i].type, expected[i].second);
+    }
+    EXPECT_TRUE(entries[0].stackTrace.empty());
+    EXPECT_FALSE(entries[2].stackTrace.empty());
+    EXPECT_FALSE(entries[3].stackTrace.empty());
+    EXPECT_TRUE(entries[4].stackTrace.empty());
+}
+
+TEST_F(ConsoleTest, UnsubscribedHandlersHearNothingAndHandlersCannotLoop) {
+    {
+        auto subscription = Listen();
+        Console::Log("one");
+    }
+    Console::Log("two");
+    ASSERT_EQ(entries.size(), 1u);
+
+    int calls = 0;
+    auto looping = Console::LogMessageReceived().Subscribe([&](std::string_view, std::string_view, LogType) {
+        ++calls;
+        Console::Log("from a handler");
+    });
+    Console::Log("three");
+    EXPECT_EQ(calls, 1);
+
+    auto failing = Console::LogMessageReceived().Subscribe(
+        [](std::string_view, std::string_view, LogType) { throw std::runtime_error("handler failed"); });
+    EXPECT_NO_THROW(Console::Log("four"));
+}
+
+TEST_F(ConsoleTest, AHandlerThrowingANonStandardValueLeavesLaterMessagesHeard) {
+    {
+        auto failing = Console::LogMessageReceived().Subscribe(
+            [](std::string_view, std::string_view, LogType) { throw 7; });
+        EXPECT_NO_THROW(Console::Log("thrown at"));
+    }
+    auto subscription = Listen();
+    Console::Log("after");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].condition, "after");
+}
+
+}  // namespace
+}  // namespace Engine
