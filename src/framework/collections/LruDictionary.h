@@ -5,6 +5,7 @@
 #include "framework/collections/NullValue.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace Framework::Extensions::Collections {
@@ -97,7 +98,11 @@ void LruDictionary<TKey, TValue>::AddOrUpdate(const TKey& key, TValue value) {
         entry->value = std::move(value);
         MakeMostRecent(*entry);
     } else {
-        _originDictionary.Add(key, Entry{_orderList.AddLast(key), std::move(value)});
+        // Stored before it is linked: a key copy that throws while storing
+        // must not leave a node in the order that no entry owns.
+        NodePtr node = std::make_shared<typename LinkedList<TKey>::Node>(key);
+        _originDictionary.Add(key, Entry{node, std::move(value)});
+        _orderList.AddLast(node);
     }
     TriggerCheck();
 }

@@ -163,6 +163,68 @@ TEST(LruDictionaryTest, ACallbackChangingTheDictionaryIsSurvived) {
     EXPECT_TRUE(lru.TryGetValue(5, v, true));
 }
 
+// A key whose copies start to throw once the armed count of copies is used
+// up; moves never throw.
+struct FragileKey {
+    static inline int copiesLeft = -1;  // -1: never throws
+
+    explicit FragileKey(std::string n) : name(std::move(n)) {}
+    FragileKey(const FragileKey& other) : name(other.name) {
+        if (copiesLeft == 0) throw std::runtime_error("key copy failed");
+        if (copiesLeft > 0) --copiesLeft;
+    }
+    FragileKey(FragileKey&&) noexcept = default;
+    FragileKey& operator=(const FragileKey&) = default;
+    FragileKey& operator=(FragileKey&&) noexcept = default;
+    friend bool operator==(const FragileKey&, const FragileKey&) = default;
+
+    std::string name;
+};
+
+}  // namespace
+}  // namespace Framework::Extensions::Collections
+
+template <>
+struct std::hash<Framework::Extensions::Collections::FragileKey> {
+    std::size_t operator()(const Framework::Extensions::Collections::FragileKey& key) const noexcept {
+        return std::hash<std::string>()(key.name);
+    }
+};
+
+namespace Framework::Extensions::Collections {
+namespace {
+
+// Whichever copy of the key throws, the failed add leaves nothing behind:
+// later evictions find every key they walk over and report each entry once.
+TEST(LruDictionaryTest, AKeyCopyThatThrowsLeavesNoTrace) {
+    for (int copies = 0;; ++copies) {
+        SCOPED_TRACE(copies);
+        std::vector<std::string> evicted;
+        LruDictionary<FragileKey, int> lru(1, [&](const FragileKey& k, const int&) { evicted.push_back(k.name); });
+        lru.AddOrUpdate(FragileKey("a"), 1);
+
+        FragileKey::copiesLeft = copies;
+        bool added = true;
+        try {
+            lru.AddOrUpdate(FragileKey("b"), 2);
+        } catch (const std::runtime_error&) {
+            added = false;
+        }
+        FragileKey::copiesLeft = -1;
+
+        lru.AddOrUpdate(FragileKey("c"), 3);
+        lru.AddOrUpdate(FragileKey("d"), 4);
+        int v = 0;
+        EXPECT_TRUE(lru.TryGetValue(FragileKey("d"), v, true));
+        EXPECT_EQ(lru.TryGetValue(FragileKey("b"), v, true), false);
+        if (added) {
+            EXPECT_EQ(evicted, (std::vector<std::string>{"a", "b", "c"}));
+            break;
+        }
+        EXPECT_EQ(evicted, (std::vector<std::string>{"a", "c"}));
+    }
+}
+
 // Seeded operations against a plain std::list + unordered_map LRU.
 TEST(LruDictionaryTest, AgreesWithAReferenceLruOnSeededOperations) {
     std::mt19937 rng(21);
