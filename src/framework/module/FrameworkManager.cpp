@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Framework {
@@ -45,15 +46,18 @@ Registry& TheRegistry() {
     return registry;
 }
 
-void Insert(std::vector<FrameworkModule*>& ordered, FrameworkModule* module) {
+// The modules in priority order with `module` placed among them. A copy, so
+// that a Priority() that throws midway leaves the registry's order intact.
+std::vector<FrameworkModule*> Inserted(const std::vector<FrameworkModule*>& modules, FrameworkModule* module) {
+    std::vector<FrameworkModule*> ordered = modules;
     const int priority = module->Priority();
     if (ordered.empty()) {
         ordered.push_back(module);
-        return;
+        return ordered;
     }
     if (priority < ordered.front()->Priority()) {
         ordered.insert(ordered.begin(), module);
-        return;
+        return ordered;
     }
     const int lastPriority = ordered.back()->Priority();
     ordered.push_back(module);
@@ -61,6 +65,7 @@ void Insert(std::vector<FrameworkModule*>& ordered, FrameworkModule* module) {
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const FrameworkModule* a, const FrameworkModule* b) { return a->Priority() < b->Priority(); });
     }
+    return ordered;
 }
 
 // A subscriber that throws is logged and the rest still run: a crash in the
@@ -73,6 +78,43 @@ void RaiseAndClear(MulticastDelegate<void()>& event) {
 template <class Role>
 void AddRole(List<Role*>& list, FrameworkModule* module) {
     if (auto* role = dynamic_cast<Role*>(module)) list.Add(role);
+}
+
+template <class Role>
+void RemoveRole(List<Role*>& list, FrameworkModule* module) {
+    if (auto* role = dynamic_cast<Role*>(module)) list.Remove(role);
+}
+
+template <class Step>
+void LogFailure(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    }
+}
+
+// All or nothing: every step that can throw runs before the module is
+// committed to the order and to its owner.
+void Register(Registry& registry, const Type& moduleType, std::unique_ptr<FrameworkModule>& module) {
+    FrameworkModule* raw = module.get();
+    std::vector<FrameworkModule*> ordered = Inserted(registry.ordered, raw);
+    const auto owner = registry.modules.try_emplace(&moduleType).first;
+    try {
+        AddRole(registry.updateModules, raw);
+        AddRole(registry.lateUpdateModules, raw);
+        AddRole(registry.endOfFrameUpdateModules, raw);
+        AddRole(registry.unloadUnusedModules, raw);
+    } catch (...) {
+        RemoveRole(registry.updateModules, raw);
+        RemoveRole(registry.lateUpdateModules, raw);
+        RemoveRole(registry.endOfFrameUpdateModules, raw);
+        RemoveRole(registry.unloadUnusedModules, raw);
+        registry.modules.erase(owner);
+        throw;
+    }
+    registry.ordered.swap(ordered);
+    owner->second = std::move(module);
 }
 
 }  // namespace
@@ -114,12 +156,14 @@ FrameworkModule* FrameworkManager::CreateManager(const Type& moduleType) {
     module->Init();
 
     FrameworkModule* raw = module.get();
-    Insert(registry.ordered, raw);
-    registry.modules.emplace(&moduleType, std::move(module));
-    AddRole(registry.updateModules, raw);
-    AddRole(registry.lateUpdateModules, raw);
-    AddRole(registry.endOfFrameUpdateModules, raw);
-    AddRole(registry.unloadUnusedModules, raw);
+    try {
+        Register(registry, moduleType, module);
+    } catch (...) {
+        // Undoes what its Init set up, as a shutdown would.
+        LogFailure([raw] { raw->PreShutdown(); });
+        LogFailure([raw] { raw->Shutdown(); });
+        throw;
+    }
     return raw;
 }
 
@@ -191,32 +235,21 @@ void FrameworkManager::Shutdown() {
 
     RaiseAndClear(registry.preShutdown);
 
-    const std::vector<FrameworkModule*> ordered = registry.ordered;
-    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
-        try {
-            (*it)->PreShutdown();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        }
-    }
-    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
-        try {
-            (*it)->Shutdown();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        }
-    }
+    const std::vector<FrameworkModule*> shuttingDown = registry.ordered;
+    for (auto it = shuttingDown.rbegin(); it != shuttingDown.rend(); ++it) LogFailure([it] { (*it)->PreShutdown(); });
+    for (auto it = shuttingDown.rbegin(); it != shuttingDown.rend(); ++it) LogFailure([it] { (*it)->Shutdown(); });
 
-    registry.ordered.clear();
     registry.updateModules.Clear();
     registry.lateUpdateModules.Clear();
     registry.endOfFrameUpdateModules.Clear();
     registry.unloadUnusedModules.Clear();
-    // Destroyed after every Shutdown ran: a module may still call another
-    // during its own.
-    auto modules = std::move(registry.modules);
-    registry.modules.clear();
-    modules.clear();
+    // Destroyed after every Shutdown ran (a module may still call another
+    // during its own), in the same reverse priority order.
+    const std::vector<FrameworkModule*> ordered = std::exchange(registry.ordered, {});
+    auto modules = std::exchange(registry.modules, {});
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        std::erase_if(modules, [module = *it](const auto& owned) { return owned.second.get() == module; });
+    }
 
     try {
         ReferencePool::ClearAll();

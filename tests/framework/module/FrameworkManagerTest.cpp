@@ -53,6 +53,7 @@ public:
 
 // A module whose behaviour each test sets through these hooks.
 struct Hooks {
+    std::function<void()> priority;
     std::function<void()> init;
     std::function<void()> update;
     std::function<void()> preShutdown;
@@ -67,7 +68,11 @@ public:
     static inline int sConstructed = 0;
 
     FakeModule() { ++sConstructed; }
-    int Priority() const override { return sPriority; }
+    ~FakeModule() override { Journal().push_back("destroy " + Name()); }
+    int Priority() const override {
+        if (sHooks.priority) sHooks.priority();
+        return sPriority;
+    }
     void Init() override {
         Journal().push_back("init " + Name());
         if (sHooks.init) sHooks.init();
@@ -235,6 +240,49 @@ TEST_F(FrameworkManagerTest, ModuleWhoseInitThrowsIsNotRegistered) {
     EXPECT_EQ(FrameworkManager::GetManager(type), module);
 }
 
+// The new module's priority is asked while it is placed among the others;
+// whichever of those calls throws, the module leaves nothing behind but the
+// shutdown that undoes its Init, and the registry keeps its order.
+TEST_F(FrameworkManagerTest, ACreationThatFailsAfterInitLeavesNothingOfTheModule) {
+    FakeModule<0>::sPriority = 0;
+    FakeModule<1>::sPriority = 5;
+    FakeModule<2>::sPriority = 3;  // between the two: placed by a re-sort
+    const Type& failing = Register<UpdatingModule<2>>();
+    for (int callsBeforeFailure = 0;; ++callsBeforeFailure) {
+        SCOPED_TRACE(callsBeforeFailure);
+        FrameworkManager::Shutdown();
+        FrameworkManager::CreateManager(Register<UpdatingModule<0>>());
+        FrameworkManager::CreateManager(Register<UpdatingModule<1>>());
+        Journal().clear();
+
+        int callsLeft = callsBeforeFailure;
+        FakeModule<2>::sHooks.priority = [&] {
+            if (callsLeft-- == 0) throw std::runtime_error("priority failed");
+        };
+        bool created = true;
+        try {
+            FrameworkManager::CreateManager(failing);
+        } catch (const std::runtime_error&) {
+            created = false;
+        }
+        FakeModule<2>::sHooks.priority = nullptr;
+        FrameworkManager::InitDone();
+        FrameworkManager::Update(0, 0, 0);
+        if (created) {
+            EXPECT_THAT(JournalOf("initdone"), ElementsAre("initdone m0", "initdone m2", "initdone m1"));
+            EXPECT_EQ(JournalOf("update").size(), 3u);
+            break;
+        }
+        EXPECT_EQ(FrameworkManager::GetManager(failing), nullptr);
+        EXPECT_THAT(JournalOf("initdone"), ElementsAre("initdone m0", "initdone m1"));
+        EXPECT_THAT(JournalOf("update"), ElementsAre("update m0 0.000000 0.000000 0", "update m1 0.000000 0.000000 0"));
+        EXPECT_THAT(JournalOf("init m"), ElementsAre("init m2"));
+        EXPECT_THAT(JournalOf("pre"), ElementsAre("pre m2"));
+        EXPECT_THAT(JournalOf("shutdown"), ElementsAre("shutdown m2"));
+        EXPECT_THAT(JournalOf("destroy"), ElementsAre("destroy m2"));
+    }
+}
+
 TEST_F(FrameworkManagerTest, UpdateExceptionSkipsLaterModulesAndTheEventForThatFrameOnly) {
     FrameworkManager::CreateManager(Register<UpdatingModule<0>>());
     FrameworkManager::CreateManager(Register<UpdatingModule<1>>());
@@ -311,7 +359,8 @@ TEST_F(FrameworkManagerTest, ShutdownRunsEveryStepInReverseOrderDespiteFailures)
 
     FrameworkManager::Shutdown();
     EXPECT_THAT(Journal(), ElementsAre("event pre 1", "event pre 3", "pre m0", "pre m2", "pre m1", "shutdown m0",
-                                       "shutdown m2", "shutdown m1", "event post pool 0"));
+                                       "shutdown m2", "shutdown m1", "destroy m0", "destroy m2", "destroy m1",
+                                       "event post pool 0"));
     EXPECT_THAT(log.Sink().Exceptions(), ElementsAre("subscriber failed", "pre failed", "shutdown failed"));
     EXPECT_TRUE(FrameworkManager::PreShutdownEvent().Empty());
     EXPECT_TRUE(FrameworkManager::PostShutdownEvent().Empty());
