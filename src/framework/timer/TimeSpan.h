@@ -12,7 +12,8 @@ class TimeSpan final : public IReference {
 public:
     static constexpr int LOOP = -1;
 
-    // A delay of 0 or less is stored as 0.
+    // A delay of 0 or less is stored as 0; NaN is kept, for the timer
+    // manager to refuse.
     static TimeSpan* Create(int times, float interval, float delay, Framework::TimerGroup timerGroup);
 
     int Times() const noexcept { return mTimes; }

@@ -98,7 +98,10 @@ int TimerManager::Create(bool byFrame, float delay, int repeatTimes, float repea
 int TimerManager::Create(TimerGroup group, bool byFrame, float delay, int repeatTimes, float repeatInterval,
                          TimerCallback callback) {
     const int index = static_cast<int>(group);
-    if (delay < 0 || repeatTimes == 0 || !callback || index < 0 || index >= kGroupCount) {
+    // Written so that NaN fails too: it would make the accumulated time NaN
+    // and the timer fire on every tick, as a negative interval would.
+    const bool validTimes = delay >= 0 && repeatInterval >= 0;
+    if (!validTimes || repeatTimes == 0 || !callback || index < 0 || index >= kGroupCount) {
         throw FrameworkException(kCreateError);
     }
     TimersGroup& timers = mTimersGroups[static_cast<std::size_t>(index)];

@@ -67,7 +67,8 @@ public:
     float RealElapseSeconds() const override { return mRealElapseSeconds; }
 
     // Every creation form leads here; "Create timer error." for a negative
-    // delay, zero repeat times, no callback or no such group.
+    // or NaN delay or interval, zero repeat times, no callback or no such
+    // group.
     int Create(bool byFrame, float delay, int repeatTimes, float repeatInterval, TimerCallback callback);
     int Create(TimerGroup group, bool byFrame, float delay, int repeatTimes, float repeatInterval,
                TimerCallback callback);

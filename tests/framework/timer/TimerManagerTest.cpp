@@ -118,15 +118,34 @@ TEST_F(TimerManagerTest, LongFrameFiresOnceAndCarriesTheRest) {
 
 TEST_F(TimerManagerTest, CreationChecks) {
     const auto noop = [] {};
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    // A NaN would turn the timer's accumulated time into NaN, and a negative
+    // interval would make it fire on every tick.
+    std::vector<IReference*> refusedSpans;
+    auto refused = [&](auto* created) {
+        refusedSpans.push_back(created);
+        return created;
+    };
     for (auto create : std::vector<std::function<void()>>{
              [&] { Manager().Create(false, -1, 1, 0, noop); },
              [&] { Manager().Create(false, 10, 0, 0, noop); },
              [&] { Manager().Create(false, 10, 1, 0, nullptr); },
              [&] { Manager().Create(TimerGroup::MaxCount, false, 10, 1, 0, noop); },
              [&] { timers->CreateTimer(noop, static_cast<TimeSpan*>(nullptr)); },
+             [&] { Manager().Create(false, nan, 1, 0, noop); },
+             [&] { Manager().Create(true, nan, 1, 0, noop); },
+             [&] { Manager().Create(false, 10, -1, nan, noop); },
+             [&] { Manager().Create(false, 10, -1, -1, noop); },
+             [&] { Manager().Create(true, 1, -1, -std::numeric_limits<float>::infinity(), noop); },
+             [&] { timers->CreateTimeout(noop, nan); },
+             [&] { timers->CreateTimer(noop, refused(TimeSpan::Create(1, 0, nan, TimerGroup::Update))); },
+             [&] { timers->CreateTimer(noop, refused(TimeSpan::Create(-1, nan, 10, TimerGroup::LateUpdate))); },
+             [&] { timers->CreateTimer(noop, refused(TimeSpan::Create(-1, -5, 10, TimerGroup::Update))); },
+             [&] { timers->CreateTimer(noop, refused(FrameSpan::Create(-1, -1, 1, TimerGroup::EndOfFrame))); },
          }) {
         EXPECT_EQ(MessageOf(create), "Create timer error.");
     }
+    for (const IReference* span : refusedSpans) EXPECT_EQ(span->PoolState(), ReferenceState::Free);
     // The span clamps a negative delay, and goes back to the pool.
     std::vector<int> fired;
     TimeSpan* span = TimeSpan::Create(1, 0, -50, TimerGroup::Update);
@@ -135,6 +154,7 @@ TEST_F(TimerManagerTest, CreationChecks) {
     EXPECT_EQ(span->PoolState(), ReferenceState::Free);
     driver.Step();
     EXPECT_THAT(fired, ElementsAre(1));
+    EXPECT_EQ(timers->Count(), 1) << "none of the refused timers was made";
 }
 
 TEST_F(TimerManagerTest, FrameTimersCountTicksOfTheirGroup) {
