@@ -10,21 +10,6 @@
 
 namespace Framework {
 
-namespace detail {
-template <class T>
-concept HasFullName = requires { { T::FullName } -> std::convertible_to<std::string_view>; };
-
-// A manager interface: polymorphic and not one of the registry's classes.
-template <class T>
-inline constexpr bool IsManagerInterface = std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>;
-
-template <class T>
-std::string_view ManagerInterfaceName() {
-    if constexpr (IsManagerInterface<T> && HasFullName<T>) return T::FullName;
-    else return TypeOf<T>().FullName();
-}
-}  // namespace detail
-
 // The process-wide registry of managers: creates each by its interface, keeps
 // them in priority order, hands the frame's ticks to the modules of each role
 // and shuts them down in reverse order. Main thread only, except that the six
@@ -35,17 +20,13 @@ public:
     // "Ns.FooManager", searched in every loaded code module), created and
     // initialised on first request; none when that class does not implement T.
     template <class T>
-    static T* CreateManager() {
-        return dynamic_cast<T*>(CreateManagerFor(detail::ManagerInterfaceName<T>(), detail::IsManagerInterface<T>));
-    }
+    static T* CreateManager();
     static FrameworkModule* CreateManager(const Type& moduleType);
 
     // The created manager implementing T, or none. T must be a "Framework."
     // interface; the class is looked up in the core's own code module only.
     template <class T>
-    static T* GetManager() {
-        return dynamic_cast<T*>(GetManagerFor(detail::ManagerInterfaceName<T>(), detail::IsManagerInterface<T>));
-    }
+    static T* GetManager();
     static FrameworkModule* GetManager(const Type& moduleType);
 
     static void InitDone();
@@ -73,5 +54,30 @@ private:
     static FrameworkModule* CreateManagerFor(std::string_view interfaceFullName, bool isInterface);
     static FrameworkModule* GetManagerFor(std::string_view interfaceFullName, bool isInterface);
 };
+
+namespace detail {
+template <class T>
+concept HasFullName = requires { { T::FullName } -> std::convertible_to<std::string_view>; };
+
+// A manager interface: polymorphic and not one of the registry's classes.
+template <class T>
+inline constexpr bool IsManagerInterface = std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>;
+
+template <class T>
+std::string_view ManagerInterfaceName() {
+    if constexpr (IsManagerInterface<T> && HasFullName<T>) return T::FullName;
+    else return TypeOf<T>().FullName();
+}
+}  // namespace detail
+
+template <class T>
+T* FrameworkManager::CreateManager() {
+    return dynamic_cast<T*>(CreateManagerFor(detail::ManagerInterfaceName<T>(), detail::IsManagerInterface<T>));
+}
+
+template <class T>
+T* FrameworkManager::GetManager() {
+    return dynamic_cast<T*>(GetManagerFor(detail::ManagerInterfaceName<T>(), detail::IsManagerInterface<T>));
+}
 
 }  // namespace Framework

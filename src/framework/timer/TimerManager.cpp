@@ -18,7 +18,6 @@ std::string_view EnumName(TimerGroup group) noexcept {
 }
 
 namespace {
-constexpr int kGroupCount = static_cast<int>(TimerGroup::MaxCount);
 constexpr const char* kCreateError = "Create timer error.";
 }  // namespace
 
@@ -51,19 +50,27 @@ void TimerManager::TimersGroup::Shutdown() {
     mAddList.clear();
 }
 
+TimerManager::TimerManager() {
+    for (int group = 0; group < kGroupCount; ++group) {
+        mTimersGroups[static_cast<std::size_t>(group)] = std::make_unique<TimersGroup>(group);
+    }
+}
+
+TimerManager::~TimerManager() = default;
+
 void TimerManager::Init() {
     mPaused = false;
-    for (TimersGroup& group : mTimersGroups) group.Shutdown();
+    for (const auto& group : mTimersGroups) group->Shutdown();
 }
 
 void TimerManager::Shutdown() {
-    for (TimersGroup& group : mTimersGroups) group.Shutdown();
+    for (const auto& group : mTimersGroups) group->Shutdown();
 }
 
 void TimerManager::Tick(TimerGroup group, float elapseSeconds, float realElapseSeconds) {
     mElapseSeconds = elapseSeconds;
     mRealElapseSeconds = realElapseSeconds;
-    mTimersGroups[static_cast<std::size_t>(group)].Tick(elapseSeconds, mPaused);
+    mTimersGroups[static_cast<std::size_t>(group)]->Tick(elapseSeconds, mPaused);
 }
 
 void TimerManager::Update(float elapseSeconds, float realElapseSeconds, int frameCount) {
@@ -81,13 +88,13 @@ void TimerManager::EndOfFrameUpdate(float elapseSeconds, float realElapseSeconds
 
 int TimerManager::Count() const {
     int count = 0;
-    for (const TimersGroup& group : mTimersGroups) count += group.Count();
+    for (const auto& group : mTimersGroups) count += group->Count();
     return count;
 }
 
 void TimerManager::GetTimers(Dictionary<int, TimerInfo*>& toWrite) const {
-    for (const TimersGroup& group : mTimersGroups) {
-        for (const auto& [id, info] : group.mTimers) toWrite.Add(id, info);
+    for (const auto& group : mTimersGroups) {
+        for (const auto& [id, info] : group->mTimers) toWrite.Add(id, info);
     }
 }
 
@@ -104,7 +111,7 @@ int TimerManager::Create(TimerGroup group, bool byFrame, float delay, int repeat
     if (!validTimes || repeatTimes == 0 || !callback || index < 0 || index >= kGroupCount) {
         throw FrameworkException(kCreateError);
     }
-    TimersGroup& timers = mTimersGroups[static_cast<std::size_t>(index)];
+    TimersGroup& timers = *mTimersGroups[static_cast<std::size_t>(index)];
     const int id = timers.NextId();
     timers.mAddList.push_back(TimerInfo::Create(id, byFrame, delay, repeatTimes, repeatInterval, std::move(callback)));
     return id;
@@ -140,7 +147,7 @@ int TimerManager::CreateTimer(TimerCallback callback, FrameSpan* frameSpan) {
 
 TimerManager::TimersGroup* TimerManager::GroupOf(int id) {
     if (id < 0) return nullptr;
-    return &mTimersGroups[static_cast<std::size_t>(id % kGroupCount)];
+    return mTimersGroups[static_cast<std::size_t>(id % kGroupCount)].get();
 }
 
 const TimerManager::TimersGroup* TimerManager::GroupOf(int id) const {

@@ -3,12 +3,13 @@
 #include "framework/module/FrameworkModule.h"
 #include "framework/module/IEndOfFrameUpdateModule.h"
 #include "framework/module/ILateUpdateModule.h"
-#include "framework/timer/ITimerManager.h"
 #include "framework/module/IUpdateModule.h"
+#include "framework/timer/ITimerManager.h"
 #include "framework/timer/TimerGroup.h"
 #include "framework/timer/TimerIdSequence.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace Framework {
@@ -21,28 +22,11 @@ class TimerManager final : public FrameworkModule,
                            public ILateUpdateModule,
                            public IEndOfFrameUpdateModule {
 public:
-    // The timers of one group, with its id sequence.
-    class TimersGroup {
-    public:
-        explicit TimersGroup(int groupNumber) : mAutoId(groupNumber) {}
-        TimersGroup(const TimersGroup&) = delete;
-        TimersGroup& operator=(const TimersGroup&) = delete;
-        ~TimersGroup() { Shutdown(); }
+    // The timers of one group, with its id sequence (below).
+    class TimersGroup;
 
-        int Count() const noexcept { return mTimers.Count(); }
-        bool IsLive(int id) const { return mTimers.ContainsKey(id); }
-
-    private:
-        friend class TimerManager;
-        int NextId();
-        void Tick(float elapseSeconds, bool paused);
-        void Shutdown();
-
-        TimerIdSequence mAutoId;
-        Dictionary<int, TimerInfo*> mTimers;
-        std::vector<int> mRemoveList;
-        std::vector<TimerInfo*> mAddList;
-    };
+    TimerManager();
+    ~TimerManager() override;
 
     int Priority() const override { return -11; }
     void Init() override;
@@ -77,15 +61,39 @@ public:
     bool Has(int id, const TimersGroup** group) const;
 
 private:
+    static constexpr int kGroupCount = static_cast<int>(TimerGroup::MaxCount);
+
     TimersGroup* GroupOf(int id);
     const TimersGroup* GroupOf(int id) const;
     void Tick(TimerGroup group, float elapseSeconds, float realElapseSeconds);
 
     bool mPaused = false;
-    std::array<TimersGroup, 3> mTimersGroups{TimersGroup(0), TimersGroup(1), TimersGroup(2)};
+    std::array<std::unique_ptr<TimersGroup>, kGroupCount> mTimersGroups;
     int mFrameCount = 0;
     float mElapseSeconds = 0;
     float mRealElapseSeconds = 0;
+};
+
+class TimerManager::TimersGroup {
+public:
+    explicit TimersGroup(int groupNumber) : mAutoId(groupNumber) {}
+    TimersGroup(const TimersGroup&) = delete;
+    TimersGroup& operator=(const TimersGroup&) = delete;
+    ~TimersGroup() { Shutdown(); }
+
+    int Count() const noexcept { return mTimers.Count(); }
+    bool IsLive(int id) const { return mTimers.ContainsKey(id); }
+
+private:
+    friend class TimerManager;
+    int NextId();
+    void Tick(float elapseSeconds, bool paused);
+    void Shutdown();
+
+    TimerIdSequence mAutoId;
+    Dictionary<int, TimerInfo*> mTimers;
+    std::vector<int> mRemoveList;
+    std::vector<TimerInfo*> mAddList;
 };
 
 }  // namespace Framework
