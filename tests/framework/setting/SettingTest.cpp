@@ -3,18 +3,17 @@
 #include "framework/FrameworkTypes.h"
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Json.h"
+#include "support/ScopedLocale.h"
 #include "support/TestJsonHelper.h"
 #include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <locale>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@ namespace Framework::Setting::SettingTest {
 
 using ::testing::ElementsAre;
 using Framework::Testing::MessageOf;
+using Framework::Testing::ScopedLocale;
 using ::testing::IsEmpty;
 
 // A store in memory that logs every call it gets. Values stored as none are
@@ -74,25 +74,6 @@ struct AudioPrefs {
     int music = 0;
     std::string device;
     friend bool operator==(const AudioPrefs&, const AudioPrefs&) = default;
-};
-
-// Switches the process to a locale that writes decimal commas.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name) : mPrevious(std::setlocale(LC_ALL, nullptr)) {
-        mActive = std::setlocale(LC_ALL, name) != nullptr;
-        if (mActive) mGlobal = std::locale::global(std::locale(name));
-    }
-    ~ScopedLocale() {
-        std::setlocale(LC_ALL, mPrevious.c_str());
-        if (mActive) std::locale::global(mGlobal);
-    }
-    bool Active() const { return mActive; }
-
-private:
-    std::string mPrevious;
-    std::locale mGlobal;
-    bool mActive = false;
 };
 
 class SettingTest : public ::testing::Test {

@@ -3,13 +3,13 @@
 #include "framework/base/Type.h"
 #include "framework/utility/Text.h"
 #include "support/RecordingLogHelper.h"
+#include "support/ScopedLocale.h"
 #include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <any>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -169,11 +169,9 @@ TEST(TextTest, FloatingPointSpecifiers) {
 }
 
 TEST(TextTest, IgnoresTheProcessLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no decimal-comma locale here";
+    Testing::ScopedLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.Active()) << "the locale de_DE.UTF-8 is missing; scripts/install-deps.sh generates it";
     EXPECT_EQ(Text::Format("{0} {1:F2} {2:N0}", 1.5, 2.25, 1234567), "1.5 2.25 1,234,567");
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(TextTest, BadFormatsComeBackUnchangedAfterOneReport) {
