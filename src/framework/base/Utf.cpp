@@ -128,4 +128,14 @@ bool IsValidUtf8(std::string_view utf8) noexcept {
     return true;
 }
 
+namespace {
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+}  // namespace
+
+std::string_view Trim(std::string_view text) noexcept {
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return text.substr(text.size());
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
 }  // namespace Framework

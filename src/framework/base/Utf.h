@@ -31,6 +31,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The text without the ASCII white space at either end: space, tab, line
+// feed, vertical tab, form feed and carriage return, what the invariant
+// number reader skips. Other bytes, non-ASCII spaces included, stay.
+std::string_view Trim(std::string_view text) noexcept;
+
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view utf8);
 bool IsValidUtf8(std::string_view utf8) noexcept;

@@ -2,6 +2,7 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/base/StringMap.h"
+#include "framework/base/Utf.h"
 
 #include <string>
 #include <unordered_map>
@@ -19,12 +20,6 @@ struct State {
 State& TheState() {
     static State state;
     return state;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The platform's own lookup: an assembly-qualified name in any loaded module,

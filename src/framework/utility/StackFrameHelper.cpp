@@ -2,6 +2,7 @@
 
 #include "framework/utility/HideInStackTrace.h"
 #include "framework/base/StringMap.h"
+#include "framework/base/Utf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,12 +30,6 @@ constexpr std::size_t kNone = std::string_view::npos;
 
 bool IsIdentifierChar(char c) noexcept {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-std::string_view Trim(std::string_view s) noexcept {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // "[abi:cxx11]" tells the linker apart two string ABIs; a reader needs none.

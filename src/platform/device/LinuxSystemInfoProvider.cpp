@@ -1,5 +1,7 @@
 #include "platform/device/LinuxSystemInfoProvider.h"
 
+#include "framework/base/Utf.h"
+
 #include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -15,19 +17,13 @@ namespace Engine::Device {
 namespace {
 
 namespace fs = std::filesystem;
+using Framework::Trim;
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // The value of the first "name : value" line of a /proc file.

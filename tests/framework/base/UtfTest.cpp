@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace Framework {
 namespace {
 
@@ -61,6 +64,30 @@ TEST(UtfTest, OffsetOfUtf16Units) {
     EXPECT_EQ(Utf8OffsetOfUtf16(s, 2), 5u);  // inside the pair: past it
     EXPECT_EQ(Utf8OffsetOfUtf16(s, 3), 5u);
     EXPECT_EQ(Utf8OffsetOfUtf16(s, 99), s.size());
+}
+
+TEST(UtfTest, TrimTakesAsciiWhiteSpaceOffBothEnds) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\n\v\f\r", ""},
+        {"\t Name , Module\r\n", "Name , Module"},  // inner space stays
+        {"\vx\f", "x"},
+        {"x", "x"},
+        {"\0x\0"sv, "\0x\0"sv},                      // NUL is not white space
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // nor is a no-break space
+        {"\x1Fx ", "\x1Fx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.in));
+        EXPECT_EQ(Trim(c.in), c.out);
+    }
+    const std::string_view text = "  abc  ";
+    EXPECT_EQ(Trim(text).data(), text.data() + 2) << "a view into the text, not a copy";
 }
 
 }  // namespace
