@@ -1,12 +1,16 @@
 #include "framework/utility/NumberFormat.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/base/Utf.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace Framework::Utility {
@@ -501,6 +505,29 @@ void AppendFloating(std::string& out, F value, std::string_view specifier, int g
     }
 }
 
+// ---- reading ----
+
+constexpr const char* kBadFormat = "Input string was not in a correct format.";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes a leading "+" or "-"; true for "-".
+bool TakeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void NumberFormat::AppendSigned(std::string& out, std::int64_t value, int bits, std::string_view specifier) {
@@ -520,6 +547,93 @@ void NumberFormat::AppendDouble(std::string& out, double value, std::string_view
 
 void NumberFormat::AppendFloat(std::string& out, float value, std::string_view specifier) {
     AppendFloating(out, value, specifier, kFloatDigits);
+}
+
+int NumberFormat::ParseInt(std::string_view text) {
+    std::string_view rest = Trim(text);
+    const bool negative = TakeSign(rest);
+    if (rest.empty()) throw FormatException(kBadFormat);
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+    bool overflow = false;
+    for (char c : rest) {
+        if (!IsDigit(c)) throw FormatException(kBadFormat);
+        if (!overflow) {
+            magnitude = magnitude * 10 + (c - '0');
+            overflow = magnitude > kLimit;
+        }
+    }
+    if (overflow || (!negative && magnitude == kLimit)) {
+        throw FormatException("Value was either too large or too small for an Int32.");
+    }
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+float NumberFormat::ParseFloat(std::string_view text) {
+    std::string_view rest = Trim(text);
+    const bool negative = TakeSign(rest);
+    if (EqualsIgnoreCase(rest, "Infinity")) {
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    if (EqualsIgnoreCase(rest, "NaN")) return std::numeric_limits<float>::quiet_NaN();
+
+    std::string integral;
+    std::string fraction;
+    std::size_t i = 0;
+    bool point = false;
+    for (; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (IsDigit(c)) {
+            (point ? fraction : integral).push_back(c);
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c == ',' && !point && !integral.empty()) {
+            // A group separator: carries no value.
+        } else {
+            break;
+        }
+    }
+    if (integral.empty() && fraction.empty()) throw FormatException(kBadFormat);
+
+    std::string exponent;
+    if (i < rest.size() && (rest[i] == 'e' || rest[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string sign;
+        if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) sign = rest[j++];
+        const std::size_t digits = j;
+        while (j < rest.size() && IsDigit(rest[j])) ++j;
+        if (j > digits) {
+            exponent = sign + std::string(rest.substr(digits, j - digits));
+            i = j;
+        }
+    }
+    if (i != rest.size()) throw FormatException(kBadFormat);
+
+    std::string clean = (negative ? "-" : "") + (integral.empty() ? "0" : integral);
+    if (!fraction.empty()) clean += "." + fraction;
+    if (!exponent.empty()) clean += "e" + exponent;
+    float value = 0;
+    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too large for a float is infinity, too small is zero. The decimal
+        // exponent of the leading digit tells which, also for exponents
+        // beyond any range.
+        const std::size_t lead = integral.find_first_not_of('0');
+        std::int64_t magnitude = lead != std::string::npos
+                                     ? static_cast<std::int64_t>(integral.size() - lead)
+                                     : -static_cast<std::int64_t>(fraction.find_first_not_of('0'));
+        const bool exponentNegative = !exponent.empty() && exponent.front() == '-';
+        const std::string_view exponentDigits = std::string_view(exponent).substr(
+            !exponent.empty() && (exponent.front() == '-' || exponent.front() == '+') ? 1 : 0);
+        const bool huge = exponentDigits.size() > 6;
+        std::int64_t e = 0;
+        if (!huge) std::from_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(), e);
+        const bool large = huge ? !exponentNegative : magnitude + (exponentNegative ? -e : e) > 0;
+        const float result = large ? std::numeric_limits<float>::infinity() : 0.0f;
+        return negative ? -result : result;
+    }
+    if (error != std::errc() || end != clean.data() + clean.size()) throw FormatException(kBadFormat);
+    return value;
 }
 
 }  // namespace Framework::Utility

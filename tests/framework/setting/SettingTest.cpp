@@ -10,12 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,46 +154,21 @@ TEST_F(SettingTest, ValuesAreStoredAsInvariantTextUnderADecimalCommaLocale) {
     CheckEncodings(audio, *helper);
 }
 
-TEST_F(SettingTest, StoredNumbersAreReadLikeTheInvariantCulture) {
-    struct IntCase {
-        const char* stored;
-        std::optional<int> expected;  // none: a format error
-    };
-    const IntCase ints[] = {
-        {" 42\t", 42},  {"+7", 7},          {"-0", 0},           {"007", 7},
-        {"", {}},       {"4 2", {}},        {"0x10", {}},        {"1.5", {}},
-        {"abc", {}},    {"2147483648", {}}, {"-2147483649", {}}, {"99999999999999999999", {}},
-    };
-    for (const IntCase& c : ints) {
-        helper->store.Set("Audio.k", c.stored);
-        if (c.expected) {
-            EXPECT_EQ(audio.GetInt("k", -1), *c.expected) << "'" << c.stored << "'";
-        } else {
-            EXPECT_THROW(audio.GetInt("k", -1), FormatException) << "'" << c.stored << "'";
-        }
+// The number reader's own cases are in NumberFormatTest; here, that stored
+// texts go through it.
+TEST_F(SettingTest, StoredTextsAreReadLikeTheInvariantCulture) {
+    helper->store.Set("Audio.k", " 42\t");
+    EXPECT_EQ(audio.GetInt("k", -1), 42);
+    helper->store.Set("Audio.k", " 1,000.5 ");
+    EXPECT_EQ(audio.GetFloat("k", -1), 1000.5f);
+    for (const char* stored : {"", "1.5", "2147483648"}) {
+        helper->store.Set("Audio.k", stored);
+        EXPECT_THROW(audio.GetInt("k", -1), FormatException) << "'" << stored << "'";
     }
-
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    struct FloatCase {
-        const char* stored;
-        std::optional<float> expected;
-    };
-    const FloatCase floats[] = {
-        {" 1.5 ", 1.5f},   {"1,000.5", 1000.5f}, {"-2.5e3", -2500.0f}, {".5", 0.5f},     {"5.", 5.0f},
-        {"+1E-2", 0.01f},  {"0,5", 5.0f},        {"1e39", inf},        {"-1e99999999", -inf}, {"1e-50", 0.0f},
-        {"Infinity", inf}, {"-infinity", -inf},  {"", {}},             {".", {}},        {"1.2.3", {}},
-        {",5", {}},        {"1e", {}},           {"1.5f", {}},         {"- 1", {}},      {"one", {}},
-    };
-    for (const FloatCase& c : floats) {
-        helper->store.Set("Audio.k", c.stored);
-        if (c.expected) {
-            EXPECT_EQ(audio.GetFloat("k", -1), *c.expected) << "'" << c.stored << "'";
-        } else {
-            EXPECT_THROW(audio.GetFloat("k", -1), FormatException) << "'" << c.stored << "'";
-        }
+    for (const char* stored : {"", "1.2.3", "0,5 kg"}) {
+        helper->store.Set("Audio.k", stored);
+        EXPECT_THROW(audio.GetFloat("k", -1), FormatException) << "'" << stored << "'";
     }
-    helper->store.Set("Audio.k", "NaN");
-    EXPECT_TRUE(std::isnan(audio.GetFloat("k", 0)));
 
     for (const char* stored : {"True", "TRUE", "1", " true", ""}) {
         helper->store.Set("Audio.k", stored);
