@@ -251,11 +251,7 @@ void FrameworkManager::Shutdown() {
         std::erase_if(modules, [module = *it](const auto& owned) { return owned.second.get() == module; });
     }
 
-    try {
-        ReferencePool::ClearAll();
-    } catch (const std::exception& e) {
-        Log::Exception(e);
-    }
+    LogFailure([] { ReferencePool::ClearAll(); });
 
     RaiseAndClear(registry.postShutdown);
 }
