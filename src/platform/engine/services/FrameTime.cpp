@@ -1,0 +1,33 @@
+#include "platform/engine/services/FrameTime.h"
+
+#include "framework/base/Clock.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void FrameTime::Restart() {
+    mState = State{};
+    mState.startNs = mState.lastFrameNs = Framework::Clock::Current().MonotonicNanoseconds();
+}
+
+void FrameTime::BeginFrame() {
+    const std::int64_t now = Framework::Clock::Current().MonotonicNanoseconds();
+    const float unscaled = static_cast<float>(std::max<std::int64_t>(now - mState.lastFrameNs, 0)) / 1e9f;
+    mState.lastFrameNs = now;
+    mState.unscaledDeltaTime = unscaled;
+    mState.deltaTime = std::min(unscaled, mState.maximumDeltaTime) * mState.timeScale;
+    mState.time += mState.deltaTime;
+    mState.unscaledTime += unscaled;
+    ++mState.frameCount;
+}
+
+void FrameTime::AccumulateFixedTime() { mState.fixedAccumulator += mState.deltaTime; }
+
+bool FrameTime::TakeFixedStep() {
+    if (!(mState.fixedAccumulator >= mState.fixedDeltaTime)) return false;
+    mState.fixedAccumulator -= mState.fixedDeltaTime;
+    return true;
+}
+
+}  // namespace Engine
