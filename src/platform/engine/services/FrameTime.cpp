@@ -22,7 +22,14 @@ void FrameTime::BeginFrame() {
     ++mState.frameCount;
 }
 
-void FrameTime::AccumulateFixedTime() { mState.fixedAccumulator += mState.deltaTime; }
+void FrameTime::AccumulateFixedTime() {
+    // Capped, so that no time scale makes one frame run fixed steps without
+    // end. No scaled time (stopped, or an empty frame on an infinite scale,
+    // whose time is not a number) adds none.
+    const float scaled = mState.deltaTime;
+    if (!(scaled > 0)) return;
+    mState.fixedAccumulator += std::min(scaled, mState.maximumDeltaTime);
+}
 
 bool FrameTime::TakeFixedStep() {
     if (!(mState.fixedAccumulator >= mState.fixedDeltaTime)) return false;

@@ -30,7 +30,8 @@ public:
     void Restart();
     // Reads the clock for a new frame.
     void BeginFrame();
-    // Adds the frame's scaled time to the fixed steps still to run.
+    // Adds the frame's scaled time, at most the maximum frame time, to the
+    // fixed steps still to run.
     void AccumulateFixedTime();
     // Takes one fixed step off the accumulator when a whole one is there.
     bool TakeFixedStep();
