@@ -54,6 +54,19 @@ TEST_F(TimeTest, AFrameRunsNoMoreFixedStepsThanTheMaximumFrameTimeHolds) {
     }
 }
 
+TEST_F(TimeTest, AnEmptyFrameOnAnInfiniteTimeScaleLeavesLaterFixedStepsRunning) {
+    Engine::Time::SetFixedDeltaTime(0.02f);
+    auto& counter = Engine::SceneObject::Create("Counter").AddComponent<FixedCounter>();
+    Engine::Time::SetTimeScale(kInfinity);
+    Engine::RunFrame();
+    EXPECT_EQ(counter.count, 0);
+
+    Engine::Time::SetTimeScale(1);
+    clock.Advance(std::chrono::milliseconds(110));
+    Engine::RunFrame();
+    EXPECT_EQ(counter.count, 5);
+}
+
 TEST_F(TimeTest, SettersRefuseStepsAndFrameTimesOutsideTheirRange) {
     struct Case {
         const char* name;
