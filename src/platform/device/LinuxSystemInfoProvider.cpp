@@ -1,14 +1,14 @@
 #include "platform/device/LinuxSystemInfoProvider.h"
 
+#include "framework/io/ReadWholeFile.h"
+
 #include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace Engine::Device {
@@ -17,10 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A missing file leaves its fields unknown.
+    return Framework::IO::ReadWholeFile(file).value_or(std::string());
 }
 
 std::string_view Trim(std::string_view text) {

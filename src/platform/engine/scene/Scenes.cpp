@@ -2,8 +2,7 @@
 
 #include "platform/engine/World.h"
 
-#include <fstream>
-#include <sstream>
+#include "framework/io/ReadWholeFile.h"
 
 namespace Engine {
 
@@ -23,11 +22,7 @@ SceneSource Scenes::FolderSource(std::filesystem::path folder) {
             relative.has_root_name() || (!relative.empty() && *relative.begin() == "..")) {
             return std::nullopt;
         }
-        std::ifstream in(folder / relative, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return std::move(text).str();
+        return Framework::IO::ReadWholeFile(folder / relative);
     };
 }
 

@@ -1,13 +1,12 @@
 #include "platform/engine/services/BuiltinResources.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/io/ReadWholeFile.h"
 #include "platform/engine/services/Application.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -80,11 +79,13 @@ std::optional<fs::path> Find(const fs::path& root, std::string_view path, Accept
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Framework::FrameworkException(fmt::format("Cannot open the resource \"{}\".", file.string()));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Framework::FrameworkException(fmt::format("Cannot read the resource \"{}\".", file.string()));
-    return bytes;
+    std::error_code error;
+    auto bytes = Framework::IO::ReadWholeFile<std::vector<std::uint8_t>>(file, error);
+    if (!bytes) {
+        throw Framework::FrameworkException(
+            fmt::format("Cannot read the resource \"{}\": {}", file.string(), error.message()));
+    }
+    return std::move(*bytes);
 }
 
 }  // namespace
