@@ -2,6 +2,7 @@
 
 #include "platform/engine/World.h"
 
+#include "framework/io/PathInFolder.h"
 #include "framework/io/ReadWholeFile.h"
 
 namespace Engine {
@@ -16,13 +17,11 @@ void Scenes::AddSource(SceneSource source) {
 
 SceneSource Scenes::FolderSource(std::filesystem::path folder) {
     return [folder = std::move(folder)](std::string_view name) -> std::optional<std::string> {
-        const std::filesystem::path relative = std::filesystem::path(std::string(name) + ".json").lexically_normal();
-        // A zero byte would end the file name the system is given early.
-        if (name.empty() || name.find('\0') != std::string_view::npos || relative.is_absolute() ||
-            relative.has_root_name() || (!relative.empty() && *relative.begin() == "..")) {
-            return std::nullopt;
-        }
-        return Framework::IO::ReadWholeFile(folder / relative);
+        // Its last part is the file's stem: without one, "" would name ".json".
+        if (name.empty() || name.back() == '/') return std::nullopt;
+        const auto file = Framework::IO::PathInFolder(folder, std::string(name) + ".json");
+        if (!file) return std::nullopt;
+        return Framework::IO::ReadWholeFile(*file);
     };
 }
 
