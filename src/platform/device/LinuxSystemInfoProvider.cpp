@@ -1,6 +1,7 @@
 #include "platform/device/LinuxSystemInfoProvider.h"
 
 #include "framework/base/Utf.h"
+#include "framework/io/ReadWholeFile.h"
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -8,9 +9,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace Engine::Device {
@@ -20,10 +19,8 @@ namespace fs = std::filesystem;
 using Framework::Trim;
 
 std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A missing file leaves its fields unknown.
+    return Framework::IO::ReadWholeFile(file).value_or(std::string());
 }
 
 // The value of the first "name : value" line of a /proc file.

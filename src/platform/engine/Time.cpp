@@ -8,7 +8,14 @@
 namespace Engine {
 
 namespace {
+
+// Together they bound the fixed steps of one frame (at most 100,000), and
+// keep the accumulator small enough that a step always shows in it.
+constexpr float kMinimumFixedDeltaTime = 0.0001f;
+constexpr float kMaximumFrameTime = 10;
+
 World::TimeState& State() { return World::Get().Time(); }
+
 }  // namespace
 
 float Time::DeltaTime() { return State().deltaTime; }
@@ -25,7 +32,8 @@ void Time::SetTimeScale(float scale) {
 float Time::FixedDeltaTime() { return State().fixedDeltaTime; }
 
 void Time::SetFixedDeltaTime(float seconds) {
-    if (!(seconds > 0)) throw Framework::ArgumentOutOfRangeException("The fixed time step must be positive.");
+    if (!(seconds >= kMinimumFixedDeltaTime))
+        throw Framework::ArgumentOutOfRangeException("The fixed time step must be at least 0.0001 seconds.");
     State().fixedDeltaTime = seconds;
 }
 
@@ -37,7 +45,8 @@ float Time::FixedUnscaledDeltaTime() {
 float Time::MaximumDeltaTime() { return State().maximumDeltaTime; }
 
 void Time::SetMaximumDeltaTime(float seconds) {
-    if (!(seconds > 0)) throw Framework::ArgumentOutOfRangeException("The maximum frame time must be positive.");
+    if (!(seconds > 0 && seconds <= kMaximumFrameTime))
+        throw Framework::ArgumentOutOfRangeException("The maximum frame time must be positive and at most 10 seconds.");
     State().maximumDeltaTime = seconds;
 }
 

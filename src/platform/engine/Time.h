@@ -19,15 +19,19 @@ public:
     // Raises ArgumentOutOfRangeException for a negative scale.
     static void SetTimeScale(float scale);
 
+    // A frame runs fixed steps for its scaled time, at most MaximumDeltaTime
+    // of it; what is left over waits for the next frame.
     static float FixedDeltaTime();
-    // Raises ArgumentOutOfRangeException unless positive.
+    // Raises ArgumentOutOfRangeException below 0.0001 seconds.
     static void SetFixedDeltaTime(float seconds);
     // The real time one fixed step stands for: FixedDeltaTime / TimeScale
     // (FixedDeltaTime while time stands still).
     static float FixedUnscaledDeltaTime();
 
+    // 1/3 second until set.
     static float MaximumDeltaTime();
-    // Raises ArgumentOutOfRangeException unless positive.
+    // Raises ArgumentOutOfRangeException unless positive and at most 10
+    // seconds.
     static void SetMaximumDeltaTime(float seconds);
 
     // Frames begun since start-up; the first frame is 1.

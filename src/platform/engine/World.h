@@ -3,19 +3,18 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/scene/InstantiateOperation.h"
 #include "platform/engine/scene/SceneOperation.h"
+#include "platform/engine/routine/MainThreadQueue.h"
 #include "platform/engine/routine/RoutineRunner.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
+#include "platform/engine/services/FrameTime.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -35,12 +34,13 @@ struct SceneData {
 class World {
 public:
     static World& Get();
+    ~World();
 
     // Objects.
     SceneObject& NewObject(std::string name, bool isTemplate, SceneData* scene);
     void AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
     EngineObject* FindLive(std::int32_t id) const;
-    bool IsLive(std::int32_t id) const { return mLive.contains(id); }
+    bool IsLive(std::int32_t id) const;
 
     // Activation and enabling.
     void SetActive(SceneObject& object, bool active);
@@ -70,7 +70,7 @@ public:
     // Scenes.
     SceneData* FindScene(std::int32_t handle) const;
     static Scene SceneOf(const SceneData& scene) { return Scene(scene.handle); }
-    SceneData& ActiveScene() { return *mActiveScene; }
+    SceneData& ActiveScene();
     std::vector<SceneData*> SearchOrder() const;
     std::vector<SceneData*> LoadedScenes() const;
     Scene SceneByHandle(std::int32_t handle) const { return Scene(handle); }
@@ -93,72 +93,29 @@ public:
     // Calls one callback, reporting an exception to the console.
     static void Call(Behaviour& behaviour, void (Behaviour::*callback)());
 
-    struct TimeState {
-        std::int64_t startNs = 0;
-        std::int64_t lastFrameNs = 0;
-        std::int64_t frameCount = 0;
-        float deltaTime = 0;
-        float unscaledDeltaTime = 0;
-        float time = 0;
-        float unscaledTime = 0;
-        float timeScale = 1;
-        float fixedDeltaTime = 0.02f;
-        float maximumDeltaTime = 1.0f / 3.0f;
-        float fixedAccumulator = 0;
-    };
-    TimeState& Time() { return mTime; }
+    using TimeState = FrameTime::State;
+    TimeState& Time() { return mTime.Values(); }
     RoutineRunner& Routines() { return mRoutines; }
 
 private:
-    World();
-    void Register(EngineObject& object);
-    void Unregister(EngineObject& object);
-    void DrainQueue();
-    void AdvanceTime();
-    void RunStarts();
-    void Wake(Behaviour& behaviour);
-    void EnableIfDue(Behaviour& behaviour);
-    void DisableIfDue(Behaviour& behaviour);
-    static std::vector<Behaviour*> BehavioursOf(const SceneObject& object);
-    void ForEachEligible(void (Behaviour::*callback)());
-    void RunDestroys();
-    void DestroyComponentNow(Component& component);
-    void RemoveFromParentOrScene(SceneObject& object);
-    void SetSceneRecursive(SceneObject& object, SceneData* scene);
-    SceneData& NewScene(std::string name, bool keep);
-    void Compact();
-    void StepInstantiations();
-    void StepScenes();
-    // Carries one stage of a scene operation out; true once it is done.
-    bool AdvanceScene(SceneOperation& operation);
-    std::optional<std::string> SceneText(std::string_view name);
-    void ReadScene(SceneOperation& operation, const std::string& text);
-    void UnloadNow(SceneData& scene);
-    SceneObject& CopyObject(const SceneObject& original, SceneObject* stagedParent,
-                            std::unordered_map<std::int32_t, EngineObject*>& copies,
-                            std::vector<std::pair<const Component*, Component*>>& components);
+    // The parts that reach into the private state of objects and operations,
+    // which those open to the World alone; nested, they share that access.
+    class Lifecycle;
+    class ObjectTable;
+    class SceneList;
+    class Instantiator;
 
-    std::unordered_map<std::int32_t, EngineObject*> mLive;
-    std::unordered_map<std::int32_t, std::unique_ptr<SceneObject>> mObjects;
-    std::vector<Behaviour*> mBehaviours;  // creation order; none where destroyed
-    bool mNeedsCompaction = false;
-    std::vector<std::int32_t> mPendingStart;
-    std::vector<std::int32_t> mPendingDestroy;
-    std::vector<std::unique_ptr<SceneData>> mScenes;  // load order
-    std::unique_ptr<SceneData> mKeepScene;
-    SceneData* mActiveScene = nullptr;
-    std::int32_t mNextSceneHandle = 1;
-    TimeState mTime;
+    World();
+
+    FrameTime mTime;
+    MainThreadQueue mQueue;
     RoutineRunner mRoutines;
-    std::vector<std::shared_ptr<InstantiateOperation>> mInstantiations;
-    std::vector<std::function<std::optional<std::string>(std::string_view)>> mSceneSources;
-    std::deque<std::shared_ptr<SceneOperation>> mSceneOps;
+    std::unique_ptr<Lifecycle> mLifecycle;
+    std::unique_ptr<ObjectTable> mObjects;
+    std::unique_ptr<SceneList> mScenes;
+    std::unique_ptr<Instantiator> mInstantiator;
     std::thread::id mMainThread;
     bool mInFrame = false;
-
-    std::mutex mQueueMutex;
-    std::vector<std::function<void()>> mQueue;
-    std::vector<std::function<void()>> mDraining;  // main thread only
 };
 
 }  // namespace Engine

@@ -2,8 +2,8 @@
 
 #include "platform/engine/World.h"
 
-#include <fstream>
-#include <sstream>
+#include "framework/io/PathInFolder.h"
+#include "framework/io/ReadWholeFile.h"
 
 namespace Engine {
 
@@ -17,17 +17,11 @@ void Scenes::AddSource(SceneSource source) {
 
 SceneSource Scenes::FolderSource(std::filesystem::path folder) {
     return [folder = std::move(folder)](std::string_view name) -> std::optional<std::string> {
-        const std::filesystem::path relative = std::filesystem::path(std::string(name) + ".json").lexically_normal();
-        // A zero byte would end the file name the system is given early.
-        if (name.empty() || name.find('\0') != std::string_view::npos || relative.is_absolute() ||
-            relative.has_root_name() || (!relative.empty() && *relative.begin() == "..")) {
-            return std::nullopt;
-        }
-        std::ifstream in(folder / relative, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return std::move(text).str();
+        // Its last part is the file's stem: without one, "" would name ".json".
+        if (name.empty() || name.back() == '/') return std::nullopt;
+        const auto file = Framework::IO::PathInFolder(folder, std::string(name) + ".json");
+        if (!file) return std::nullopt;
+        return Framework::IO::ReadWholeFile(*file);
     };
 }
 

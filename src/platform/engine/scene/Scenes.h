@@ -26,7 +26,9 @@ public:
     // Sources are asked in the order they were added; Engine::Reset
     // forgets them.
     static void AddSource(SceneSource source);
-    // "<folder>/<name>.json"; a name that would leave the folder is not found.
+    // "<folder>/<name>.json". Names whose parts, split at '/', include an
+    // empty one, "." or "..", and names that a link leads out of the folder
+    // are not found.
     static SceneSource FolderSource(std::filesystem::path folder);
 
     // Reads the scene now and makes it live at the end of this frame.

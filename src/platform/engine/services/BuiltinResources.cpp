@@ -1,13 +1,13 @@
 #include "platform/engine/services/BuiltinResources.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/io/PathInFolder.h"
+#include "framework/io/ReadWholeFile.h"
 #include "platform/engine/services/Application.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -29,62 +29,36 @@ ResourcesState& State() {
     return state;
 }
 
-// The folder and file stem a resource path names, or none when the path
-// cannot name a resource below the root.
-struct Location {
-    fs::path folder;
-    std::string stem;
-};
-
-std::optional<Location> Locate(const fs::path& root, std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    fs::path folder = root;
-    std::string_view rest = path;
-    for (;;) {
-        const auto slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
-        if (slash == std::string_view::npos) return Location{std::move(folder), std::string(part)};
-        folder /= part;
-        rest.remove_prefix(slash + 1);
-    }
-}
-
-// A file below the root whose name is `stem` plus an extension the filter
-// takes; the first in name order when several are.
+// A file below the root whose name is the path's last part plus an
+// extension the filter takes; the first in name order when several are.
 template <class Accept>
 std::optional<fs::path> Find(const fs::path& root, std::string_view path, Accept accept) {
-    const auto location = Locate(root, path);
-    if (!location) return std::nullopt;
+    const auto named = Framework::IO::PathInFolder(root, path);
+    if (!named) return std::nullopt;
+    const fs::path stem = named->filename();
     std::error_code ec;
     std::vector<fs::path> matches;
-    for (fs::directory_iterator it(location->folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(named->parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& file = it->path();
-        if (file.stem() != location->stem || !accept(file.extension().string())) continue;
+        if (file.stem() != stem || !accept(file.extension().string())) continue;
         if (!it->is_regular_file(ec)) continue;
-        matches.push_back(file);
+        matches.push_back(file.filename());
     }
     if (matches.empty()) return std::nullopt;
     std::sort(matches.begin(), matches.end());
-    // A link may point anywhere; only what really lies below the root counts.
-    std::error_code fileError;
-    std::error_code rootError;
-    const fs::path real = fs::weakly_canonical(matches.front(), fileError);
-    const fs::path realRoot = fs::weakly_canonical(root, rootError);
-    if (fileError || rootError) return std::nullopt;
-    if (std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end()).first != realRoot.end())
-        return std::nullopt;
-    return matches.front();
+    // The match itself may be a link that leads out.
+    const std::string_view folder = path.substr(0, path.rfind('/') + 1);
+    return Framework::IO::PathInFolder(root, std::string(folder) + matches.front().string());
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Framework::FrameworkException(fmt::format("Cannot open the resource \"{}\".", file.string()));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Framework::FrameworkException(fmt::format("Cannot read the resource \"{}\".", file.string()));
-    return bytes;
+    std::error_code error;
+    auto bytes = Framework::IO::ReadWholeFile<std::vector<std::uint8_t>>(file, error);
+    if (!bytes) {
+        throw Framework::FrameworkException(
+            fmt::format("Cannot read the resource \"{}\": {}", file.string(), error.message()));
+    }
+    return std::move(*bytes);
 }
 
 }  // namespace

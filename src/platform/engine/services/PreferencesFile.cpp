@@ -1,6 +1,7 @@
 #include "platform/engine/services/PreferencesFile.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/io/ReadWholeFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -167,26 +168,13 @@ PreferencesFile::Entries PreferencesFile::Parse(std::string_view text) {
 }
 
 std::optional<PreferencesFile::Entries> PreferencesFile::Read(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        ThrowIo("Cannot open", file, errno);
+    std::error_code error;
+    const auto text = Framework::IO::ReadWholeFile(file, error);
+    if (!text) {
+        if (error == std::errc::no_such_file_or_directory) return std::nullopt;
+        ThrowIo("Cannot read", file, error.value());
     }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const auto got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            ThrowIo("Cannot read", file, error);
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return Parse(text);
+    return Parse(*text);
 }
 
 void PreferencesFile::Write(const fs::path& file, const Entries& entries, const std::function<void()>& beforeReplace) {

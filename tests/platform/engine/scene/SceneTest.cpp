@@ -333,6 +333,10 @@ TEST_F(SceneTest, FolderSourcesStayInsideTheirFolder) {
     root.Write("scenes/levels/One.json", OneProbe("Level"));
     root.Write("Outside.json", OneProbe("Outside"));
     root.Write("scenes/Plain", OneProbe("NoExtension"));
+    std::filesystem::create_symlink(root / "Outside.json", root / "scenes/Linked.json");
+    // What "" and "levels/" would name if a name's last part could be empty.
+    root.Write("scenes/.json", OneProbe("Unnamed"));
+    root.Write("scenes/levels/.json", OneProbe("Unnamed"));
     auto source = Scenes::FolderSource(root / "scenes");
     EXPECT_TRUE(source("Start"));
     EXPECT_TRUE(source("levels/One"));
@@ -342,6 +346,8 @@ TEST_F(SceneTest, FolderSourcesStayInsideTheirFolder) {
     EXPECT_FALSE(source((root / "Outside").string()));
     EXPECT_FALSE(source(""));
     EXPECT_FALSE(source(std::string_view("Plain\0x", 7)));
+    EXPECT_FALSE(source("Linked"));
+    EXPECT_FALSE(source("levels/"));
 
     Scenes::AddSource(source);
     Scenes::LoadScene("Start");
