@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace EngineSdkConverter::SDK {
 
@@ -99,15 +102,41 @@ bool MaskNode(Json& node, int embedding) {
     return masked;
 }
 
+// Notes whether an object names a member twice. The parser keeps only the
+// last of such members, so the text as written must not be shown: an
+// earlier one may hold a secret that the walk never sees.
+class DuplicateMembers {
+public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (event == Event::object_start) {
+            mOpen.emplace_back();
+        } else if (event == Event::object_end && !mOpen.empty()) {
+            mOpen.pop_back();
+        } else if (event == Event::key && !mOpen.empty()) {
+            mFound = !mOpen.back().insert(parsed.get<std::string>()).second || mFound;
+        }
+        return true;
+    }
+    bool Found() const noexcept { return mFound; }
+
+private:
+    std::vector<std::unordered_set<std::string>> mOpen;
+    bool mFound = false;
+};
+
 // The masked text, or none when `text` is no document or has no secrets.
 std::optional<std::string> MaskDocument(std::string_view text, int embedding) {
     if (!LooksLikeDocument(text)) return std::nullopt;
     if (NestedDeeperThan(text, kMaxNesting)) return std::string(SecretMask::kMask);
     // Ill-formed UTF-8 would fail the parse and leave secrets readable.
     const std::string mended = Framework::IsValidUtf8(text) ? std::string(text) : Framework::SanitizeUtf8(text);
+    DuplicateMembers duplicates;
     // Member order is kept so that a masked line reads like the original.
-    Json document = Json::parse(mended, nullptr, false);
-    if (document.is_discarded() || !MaskNode(document, embedding)) return std::nullopt;
+    Json document = Json::parse(mended, std::ref(duplicates), false);
+    if (document.is_discarded()) return std::nullopt;
+    const bool masked = MaskNode(document, embedding);
+    if (!masked && !duplicates.Found()) return std::nullopt;
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -43,6 +43,10 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
         // Ill-formed UTF-8 does not keep secrets readable.
         {"{\"token\":\"t\",\"name\":\"\xFF\"}", "{\"token\":\"***\",\"name\":\"\xEF\xBF\xBD\"}"},
         {"{\"name\":\"\xFF\"}", "{\"name\":\"\xFF\"}"},
+        // A member named twice is shown as a reader keeps it, the last one.
+        {R"({"token":"tk-1","token":null})", R"({"token":null})"},
+        {R"({"a":{"result":"{\"pin\":\"1\"}","result":"x"}})", R"({"a":{"result":"x"}})"},
+        {R"({"a":{"k":1},"b":{"k":2}})", R"({"a":{"k":1},"b":{"k":2}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

@@ -6,6 +6,7 @@
 #include "sdk/SecretMask.h"
 
 #include <array>
+#include <deque>
 #include <iterator>
 #include <mutex>
 
@@ -129,12 +130,13 @@ std::string_view NativeCallBack::getDataFromResult(std::string_view result) {
 
 void NativeCallBack::Update() {
     for (;;) {
-        std::vector<Action> batch;
         {
             std::lock_guard lock(_actionsLock);
             if (_actions.empty()) return;
-            batch.swap(_actions);
+            // The queue goes on in the storage of an earlier drain.
+            _actions.swap(_spare);
         }
+        std::deque<Action> batch = std::move(_spare);
         std::size_t next = 0;
         try {
             for (; next < batch.size(); ++next) batch[next]();
@@ -145,6 +147,8 @@ void NativeCallBack::Update() {
                             std::make_move_iterator(batch.end()));
             throw;
         }
+        batch.clear();
+        _spare = std::move(batch);
     }
 }
 

@@ -7,12 +7,12 @@
 #include "sdk/SdkCallbacks.h"
 #include "sdk/reply/GuardedCallback.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace EngineSdkConverter::SDK {
 
@@ -119,7 +119,8 @@ private:
 
     static inline Framework::StringMap<OneShot> actionMap;
     static inline std::mutex _actionsLock;
-    static inline std::vector<Action> _actions;  // guarded by _actionsLock
+    static inline std::deque<Action> _actions;  // guarded by _actionsLock
+    static inline std::deque<Action> _spare;    // main thread
 };
 
 }  // namespace EngineSdkConverter::SDK
