@@ -56,7 +56,10 @@ protected:
     Java::FakeJavaBridge java;
 };
 
-TEST_F(ListenerProxiesTest, TextListenersHandTheirCallsToTheMainThreadAtTheNextFrame) {
+// The same, for the tests that call the proxies from threads of their own.
+class ListenerProxiesThreads : public ListenerProxiesTest {};
+
+TEST_F(ListenerProxiesThreads, TextListenersHandTheirCallsToTheMainThreadAtTheNextFrame) {
     struct Case {
         const char* name;
         std::shared_ptr<TextListenerProxy> proxy;
@@ -150,7 +153,7 @@ TEST_F(ListenerProxiesTest, SupportEventsCarryTheirJavaObjectToTheMainThread) {
     EXPECT_THROW(JavaCalls("onSuccess", {"x"}), Framework::ArgumentException);
 }
 
-TEST_F(ListenerProxiesTest, DeliveriesCallTheHandlerAtOnceAndItsAnswersOnTheMainThread) {
+TEST_F(ListenerProxiesThreads, DeliveriesCallTheHandlerAtOnceAndItsAnswersOnTheMainThread) {
     auto proxy = std::make_shared<DeliverListenerProxy>();
     proxy->GetJavaObject();
     EXPECT_EQ(java.ProxyInterface(0), "com.corvel.sdk.sdk_inter_layer.interfaces.LocalDeliverListener");
