@@ -4,6 +4,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/EngineTypes.h"
 #include "sdk/SDKBehaviour.h"
+#include "sdk/reply/NativeCallBack.h"
 
 #include <mutex>
 
@@ -14,6 +15,7 @@ void RegisterSdkTypes() {
     std::call_once(once, [] {
         Engine::RegisterEngineTypes();
         Framework::RegisterType<SDKBehaviour, Engine::Behaviour>("EngineSdkConverter.SDK.SDKBehaviour");
+        NativeCallBack::RegisterType();
     });
 }
 

@@ -7,8 +7,11 @@ namespace EngineSdkConverter::SDK {
 
 // Hides secrets in texts bound for a log. A text that is a JSON document has
 // the values of its secret members (tokens, passwords, secrets, verification
-// codes, at any depth) replaced by "***"; any other text, and a document
-// without such members, is returned unchanged.
+// and author codes, at any depth) replaced by "***", also inside JSON
+// documents carried in its strings (a reply's "result" holds the login
+// record as JSON text). A document nested too deeply to read, or carried
+// too many levels down, is hidden whole. Any other text, and a document
+// without secrets, is returned unchanged.
 class SecretMask {
 public:
     static constexpr std::string_view kMask = "***";

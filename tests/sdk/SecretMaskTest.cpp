@@ -1,6 +1,9 @@
 #include "sdk/SecretMask.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace EngineSdkConverter::SDK {
 namespace {
@@ -29,11 +32,59 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
          "{\"user\":{\"name\":\"n\",\"passwd\":\"***\"},\"list\":[{\"idToken\":\"***\"}]}"},
         {"{\"token\":null,\"name\":\"\xE4\xB8\xAD\"}", "{\"token\":null,\"name\":\"\xE4\xB8\xAD\"}"},
         {"  {\"pin\":\"0000\"}", "{\"pin\":\"***\"}"},
+        // The login record's own secrets; its counters are none.
+        {"{\"userPwd\":\"p\",\"authorCode\":\"a\",\"authInfo\":\"i\",\"usercode\":\"u\",\"changePwdCount\":2}",
+         "{\"userPwd\":\"***\",\"authorCode\":\"***\",\"authInfo\":\"***\",\"usercode\":\"***\",\"changePwdCount\":2}"},
+        // JSON carried in strings is masked in place and stays a string.
+        {R"({"error":"","result":"{\"jwttoken\":\"j\",\"userId\":\"u\"}"})",
+         R"({"error":"","result":"{\"jwttoken\":\"***\",\"userId\":\"u\"}"})"},
+        {R"({"list":["{\"pin\":\"1\"}","x",["{\"a\":1}"]]})", R"({"list":["{\"pin\":\"***\"}","x",["{\"a\":1}"]]})"},
+        {R"({"result":"{\"a\":1}","note":"{not json"})", R"({"result":"{\"a\":1}","note":"{not json"})"},
+        // Ill-formed UTF-8 does not keep secrets readable.
+        {"{\"token\":\"t\",\"name\":\"\xFF\"}", "{\"token\":\"***\",\"name\":\"\xEF\xBF\xBD\"}"},
+        {"{\"name\":\"\xFF\"}", "{\"name\":\"\xFF\"}"},
+        // A member named twice is shown as a reader keeps it, the last one.
+        {R"({"token":"tk-1","token":null})", R"({"token":null})"},
+        {R"({"a":{"result":"{\"pin\":\"1\"}","result":"x"}})", R"({"a":{"result":"x"}})"},
+        {R"({"a":{"k":1},"b":{"k":2}})", R"({"a":{"k":1},"b":{"k":2}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(SecretMask::Mask(c.in), c.out);
     }
+}
+
+// A login record `levels` strings down: each level's "result" holds the next
+// level as JSON text.
+std::string Carried(int levels) {
+    std::string text = R"({"token":"tk-Secret","userId":"u"})";
+    for (int i = 0; i < levels; ++i) text = nlohmann::ordered_json({{"result", text}}).dump();
+    return text;
+}
+
+// The innermost "result" after `levels` levels.
+std::string Unwrapped(std::string text, int levels) {
+    for (int i = 0; i < levels; ++i) text = nlohmann::json::parse(text).at("result").get<std::string>();
+    return text;
+}
+
+TEST(SecretMaskTest, DocumentsCarriedInStringsAreReadToACap) {
+    for (int levels = 0; levels <= 4; ++levels) {
+        SCOPED_TRACE(levels);
+        EXPECT_EQ(Unwrapped(SecretMask::Mask(Carried(levels)), levels), R"({"token":"***","userId":"u"})");
+    }
+    EXPECT_EQ(Unwrapped(SecretMask::Mask(Carried(5)), 4), R"({"result":"***"})");
+}
+
+TEST(SecretMaskTest, DocumentsNestedTooDeeplyAreHiddenWhole) {
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth - 1), '[') + R"({"token":"t","s":"[[{"})" +
+               std::string(static_cast<std::size_t>(depth - 1), ']');
+    };
+    EXPECT_EQ(SecretMask::Mask(nested(64)),
+              std::string(63, '[') + R"({"token":"***","s":"[[{"})" + std::string(63, ']'));
+    EXPECT_EQ(SecretMask::Mask(nested(65)), "***");
+    EXPECT_EQ(SecretMask::Mask(std::string(100000, '[')), "***");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ package com.corvel.sdkdouble;
 
 import com.corvel.bridge.NativeMessages;
 import com.corvel.sdk.sdk_inter_layer.interfaces.LocalDeliverListener;
+import com.corvel.sdk.sdk_inter_layer.interfaces.RegisterAiHelpAsyncEventListener;
 import com.corvel.sdk.sdk_inter_layer.interfaces.SurveyInterface;
 import java.lang.reflect.Proxy;
 import java.util.ArrayList;
@@ -32,6 +33,8 @@ public final class SdkDouble {
     private static String certificationInfo;
     private static LocalDeliverListener deliverListener;
     private static SurveyInterface.Result certificationResult;
+    private static RegisterAiHelpAsyncEventListener aiHelpListener;
+    private static final List<Thread> answerThreads = new ArrayList<>();
 
     private static final ExecutorService sdkThread = Executors.newSingleThreadExecutor(task -> {
         Thread thread = new Thread(task, "corvel-sdk-double");
@@ -107,6 +110,7 @@ public final class SdkDouble {
             certificationInfo = null;
             deliverListener = null;
             certificationResult = null;
+            aiHelpListener = null;
         }
     }
 
@@ -148,16 +152,69 @@ public final class SdkDouble {
         });
     }
 
-    /** Answers the held certification listener again, on the SDK thread. */
-    public static void answerCertification(boolean success, String data) {
-        SurveyInterface.Result result;
+    /** Answers the held certification listener again on the SDK thread, by "onSuccess" or "onFail". */
+    public static void answerCertification(String outcome, String data) {
+        answer(heldCertification(), isSuccess(outcome), data);
+    }
+
+    /**
+     * Answers the held certification listener from {@code threads} threads of
+     * their own at once, each with {@code calls} successes "thread:call" in
+     * order. Returns once they run; {@link #awaitAnswerThreads} waits for them.
+     */
+    public static void answerCertificationFromThreads(String threads, String calls) {
+        SurveyInterface.Result result = heldCertification();
+        int threadCount = Integer.parseInt(threads);
+        int callCount = Integer.parseInt(calls);
+        List<Thread> started = new ArrayList<>(threadCount);
+        for (int t = 0; t < threadCount; ++t) {
+            String name = Integer.toString(t);
+            Thread thread = new Thread(() -> {
+                for (int c = 0; c < callCount; ++c) {
+                    result.onSuccess(name + ":" + c);
+                }
+            }, "corvel-sdk-double-answer-" + t);
+            thread.setDaemon(true);
+            started.add(thread);
+        }
         synchronized (lock) {
-            result = certificationResult;
+            answerThreads.addAll(started);
         }
-        if (result == null) {
-            throw new IllegalStateException("no certification listener");
+        for (Thread thread : started) {
+            thread.start();
         }
-        answer(result, success, data);
+    }
+
+    /** Waits until the threads of {@link #answerCertificationFromThreads} are done; false after 30 seconds. */
+    public static String awaitAnswerThreads() throws InterruptedException {
+        List<Thread> threads;
+        synchronized (lock) {
+            threads = new ArrayList<>(answerThreads);
+            answerThreads.clear();
+        }
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
+        for (Thread thread : threads) {
+            thread.join(Math.max(1, TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime())));
+            if (thread.isAlive()) {
+                return "false";
+            }
+        }
+        return "true";
+    }
+
+    /** Tells the registered customer-support listener of an event, with an object whose toString is {@code tag}. */
+    public static void aiHelpEvent(String jsonData, String tag) {
+        RegisterAiHelpAsyncEventListener listener;
+        synchronized (lock) {
+            listener = aiHelpListener;
+        }
+        if (listener == null) {
+            throw new IllegalStateException("no customer-support listener");
+        }
+        sdkThread.execute(() -> {
+            listener.onEvent(jsonData, new StringBuilder(tag));
+            record("onEvent.returned", jsonData);
+        });
     }
 
     /** How the delivery listener behaves as a Java object, as a JSON object. */
@@ -197,6 +254,12 @@ public final class SdkDouble {
         }
     }
 
+    public static void setAiHelpListener(RegisterAiHelpAsyncEventListener listener) {
+        synchronized (lock) {
+            aiHelpListener = listener;
+        }
+    }
+
     public static void setDeliverListener(LocalDeliverListener listener) {
         synchronized (lock) {
             deliverListener = listener;
@@ -209,6 +272,26 @@ public final class SdkDouble {
             certificationResult = result;
         }
         answer(result, true, data);
+    }
+
+    private static SurveyInterface.Result heldCertification() {
+        synchronized (lock) {
+            if (certificationResult == null) {
+                throw new IllegalStateException("no certification listener");
+            }
+            return certificationResult;
+        }
+    }
+
+    private static boolean isSuccess(String outcome) {
+        switch (outcome) {
+            case "onSuccess":
+                return true;
+            case "onFail":
+                return false;
+            default:
+                throw new IllegalArgumentException("outcome " + outcome);
+        }
     }
 
     private static void answer(SurveyInterface.Result result, boolean success, String data) {

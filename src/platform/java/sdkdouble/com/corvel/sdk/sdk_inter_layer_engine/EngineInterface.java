@@ -1,6 +1,7 @@
 package com.corvel.sdk.sdk_inter_layer_engine;
 
 import com.corvel.sdk.sdk_inter_layer.interfaces.LocalDeliverListener;
+import com.corvel.sdk.sdk_inter_layer.interfaces.RegisterAiHelpAsyncEventListener;
 import com.corvel.sdk.sdk_inter_layer.interfaces.SurveyInterface;
 import com.corvel.sdkdouble.SdkDouble;
 
@@ -58,6 +59,11 @@ public final class EngineInterface {
     public static void certificate(String certificationEvent, SurveyInterface.Result result) {
         SdkDouble.enter("certificate", certificationEvent, result);
         SdkDouble.holdCertification(result, SUCCESS);
+    }
+
+    public static void registerAiHelpAsyncEventListener(String eventType, RegisterAiHelpAsyncEventListener listener) {
+        SdkDouble.enter("registerAiHelpAsyncEventListener", eventType, listener);
+        SdkDouble.setAiHelpListener(listener);
     }
 
     public static String getCustomKeyValue(String key, String defaultValue) {
