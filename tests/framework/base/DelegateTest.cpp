@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,16 @@ TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
     }
     event.Invoke(3);
     EXPECT_EQ(log, (std::vector<std::string>{"x1", "l1", "x2", "l2"}));
+}
+
+TEST_F(DelegateTest, ASubscriptionOutlivingItsListLetsGoQuietly) {
+    Listener x{"x", &log};
+    auto event = std::make_unique<MulticastDelegate<void(int)>>();
+    Subscription byHandler = event->Subscribe(MakeDelegate<&Listener::OnValue>(&x));
+    Subscription byToken = event->Subscribe([](int) {});
+    event.reset();
+    byHandler.Reset();
+    EXPECT_FALSE(byHandler);
 }
 
 TEST_F(DelegateTest, RaiseUsesSnapshotWhenHandlersChangeTheList) {
