@@ -91,13 +91,20 @@ TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
 }
 
 TEST_F(DelegateTest, ASubscriptionOutlivingItsListLetsGoQuietly) {
+    using Event = MulticastDelegate<void(int)>;
     Listener x{"x", &log};
-    auto event = std::make_unique<MulticastDelegate<void(int)>>();
-    Subscription byHandler = event->Subscribe(MakeDelegate<&Listener::OnValue>(&x));
-    Subscription byToken = event->Subscribe([](int) {});
-    event.reset();
+    const auto handler = MakeDelegate<&Listener::OnValue>(&x);
+    auto first = std::make_unique<Event>();
+    Subscription byHandler = first->Subscribe(handler);
+    Subscription byToken = first->Subscribe([](int) {});
+    first.reset();
+    // Often placed where the first one was.
+    auto second = std::make_unique<Event>();
+    second->Add(handler);
     byHandler.Reset();
-    EXPECT_FALSE(byHandler);
+    byToken.Reset();
+    second->Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"x1"}));
 }
 
 TEST_F(DelegateTest, RaiseUsesSnapshotWhenHandlersChangeTheList) {
