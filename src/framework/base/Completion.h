@@ -9,16 +9,55 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
-#include <variant>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace Framework {
 
+template <class T>
+class Task;
+
+namespace detail {
+
+// A coroutine's final suspension may not throw, so what its completion's
+// continuations throw there goes to whoever resumed the coroutine.
+class ResumeScope {
+public:
+    // Resumes `handle`; rethrows what reached its final suspension.
+    static void Resume(std::coroutine_handle<> handle) {
+        ResumeScope scope;
+        handle.resume();
+        if (scope.mError) std::rethrow_exception(scope.mError);
+    }
+
+    static void PassOn(std::exception_ptr error) noexcept {
+        // A task that ends before its first suspension has no awaiters yet,
+        // so whatever throws here ran under a resumer.
+        if (tCurrent == nullptr) std::terminate();
+        if (!tCurrent->mError) tCurrent->mError = std::move(error);
+    }
+
+    ResumeScope(const ResumeScope&) = delete;
+    ResumeScope& operator=(const ResumeScope&) = delete;
+
+private:
+    ResumeScope() : mOuter(std::exchange(tCurrent, this)) {}
+    ~ResumeScope() { tCurrent = mOuter; }
+
+    ResumeScope* mOuter;
+    std::exception_ptr mError;
+    static inline thread_local ResumeScope* tCurrent = nullptr;
+};
+
+}  // namespace detail
+
 // The result of an asynchronous operation, set once. Observed by callbacks
 // (run where the result is set, or at once when it already is), by polling
 // (IsDone) or with co_await (the coroutine resumes where the result is set).
-// Copies share one state. Safe to use from several threads.
+// Every continuation runs even when one throws; the first exception reaches
+// whoever set the result, after all have run. Copies share one state. Safe
+// to use from several threads.
 template <class T = void>
 class Completion {
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -39,13 +78,13 @@ public:
         return mState->error;
     }
 
-    // The result; rethrows the error. Raises InvalidOperationException when
-    // not done yet.
-    decltype(auto) Result() const {
+    // A copy of the result; rethrows the error. Raises
+    // InvalidOperationException when not done yet.
+    T Result() const {
         std::lock_guard lock(mState->mutex);
         if (!mState->done) throw InvalidOperationException("The operation has not completed.");
         if (mState->error) std::rethrow_exception(mState->error);
-        if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*mState->value);
+        if constexpr (!std::is_void_v<T>) return *mState->value;
     }
 
     template <class U = T>
@@ -88,16 +127,19 @@ public:
         bool await_suspend(std::coroutine_handle<> handle) const {
             std::lock_guard lock(completion.mState->mutex);
             if (completion.mState->done) return false;
-            completion.mState->continuations.push_back([handle] { handle.resume(); });
+            completion.mState->continuations.push_back([handle] { detail::ResumeScope::Resume(handle); });
             return true;
         }
-        decltype(auto) await_resume() const { return completion.Result(); }
+        T await_resume() const { return completion.Result(); }
     };
     Awaiter operator co_await() const { return Awaiter{*this}; }
 
     friend bool operator==(const Completion& a, const Completion& b) { return a.mState == b.mState; }
 
 private:
+    template <class>
+    friend class Task;
+
     struct State {
         std::mutex mutex;
         bool done = false;
@@ -116,7 +158,15 @@ private:
             mState->done = true;
             continuations.swap(mState->continuations);
         }
-        for (auto& continuation : continuations) continuation();
+        std::exception_ptr first;
+        for (auto& continuation : continuations) {
+            try {
+                continuation();
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
         return true;
     }
 
@@ -128,7 +178,9 @@ private:
 };
 
 // An eagerly started coroutine whose outcome is a Completion: a function that
-// returns Task<T> may co_await, and callers may co_await it in turn.
+// returns Task<T> may co_await a Completion or another Task, and callers may
+// co_await it in turn. Its awaiters continue once its frame is suspended for
+// good, so they never run inside it.
 template <class T = void>
 class Task {
 public:
@@ -139,29 +191,73 @@ public:
     auto operator co_await() const { return mCompletion.operator co_await(); }
 
 private:
+    using Stored = typename Completion<T>::Stored;
+
     explicit Task(Completion<T> completion) : mCompletion(std::move(completion)) {}
     Completion<T> mCompletion;
 
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> handle) const noexcept {
+            try {
+                handle.promise().Settle();
+            } catch (...) {
+                detail::ResumeScope::PassOn(std::current_exception());
+            }
+            handle.destroy();
+        }
+        void await_resume() const noexcept {}
+    };
+
     struct PromiseBase {
         Completion<T> completion;
+        std::optional<Stored> value;
+        std::exception_ptr error;
+
         Task get_return_object() { return Task(completion); }
         std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_never final_suspend() noexcept { return {}; }
-        void unhandled_exception() { completion.TrySetException(std::current_exception()); }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        // Only completions resume a task, so what its awaiters throw has a
+        // resumer to go to.
+        template <class U>
+        auto await_transform(const Completion<U>& awaited) const {
+            return awaited.operator co_await();
+        }
+        template <class U>
+        auto await_transform(const Task<U>& awaited) const {
+            return awaited.operator co_await();
+        }
+
+        void Settle() {
+            completion.Finish([this](typename Completion<T>::State& s) {
+                if (!error) {
+                    try {
+                        s.value = std::move(value);
+                        return;
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                }
+                s.error = error;
+            });
+        }
     };
 
 public:
     struct promise_type : PromiseBase {
         template <class U>
-        void return_value(U&& value) {
-            this->completion.TrySetResult(T(std::forward<U>(value)));
+        void return_value(U&& result) {
+            this->value.emplace(std::forward<U>(result));
         }
     };
 };
 
 template <>
 struct Task<void>::promise_type : Task<void>::PromiseBase {
-    void return_void() { this->completion.TrySetResult(); }
+    void return_void() { this->value.emplace(); }
 };
 
 }  // namespace Framework

@@ -119,7 +119,8 @@ class MulticastDelegate;
 
 // A multicast list of handlers. Copy-on-write: adding, removing and raising
 // are safe from any thread; a raise calls the handlers present when it began.
-// Handlers are called without any lock held.
+// Handlers are called without any lock held. A Subscription may outlive the
+// list; it then has nothing left to remove.
 template <class... Args>
 class MulticastDelegate<void(Args...)> {
 public:
@@ -132,7 +133,7 @@ public:
 
     void Add(Handler handler) {
         if (!handler) return;
-        Mutate([&](Entries& entries) { entries.push_back(Entry{handler, nullptr, 0}); });
+        mState->Mutate([&](Entries& entries) { entries.push_back(Entry{handler, nullptr, 0}); });
     }
 
     // A lambda or other callable that the list owns; remove it by its token.
@@ -141,50 +142,49 @@ public:
     Token Add(F&& function) {
         auto owned = std::make_shared<std::function<void(Args...)>>(std::forward<F>(function));
         Token token = 0;
-        Mutate([&](Entries& entries) {
-            token = ++mNextToken;
+        mState->Mutate([&](Entries& entries) {
+            token = ++mState->nextToken;
             entries.push_back(Entry{Handler(), std::move(owned), token});
         });
         return token;
     }
 
     // Removes the last occurrence of the handler; false when it was not there.
-    bool Remove(Handler handler) {
-        return RemoveLast([&](const Entry& e) { return !e.owned && e.handler == handler; });
-    }
-    bool Remove(Token token) {
-        return token != 0 && RemoveLast([&](const Entry& e) { return e.token == token; });
-    }
+    bool Remove(Handler handler) { return mState->Remove(handler); }
+    bool Remove(Token token) { return mState->Remove(token); }
 
     [[nodiscard]] Subscription Subscribe(Handler handler) {
         Add(handler);
-        return Subscription([this, handler] { Remove(handler); });
+        return Subscription([state = std::weak_ptr<State>(mState), handler] {
+            if (auto live = state.lock()) live->Remove(handler);
+        });
     }
     template <class F>
         requires(!std::is_convertible_v<F, Handler> && std::is_invocable_v<F&, Args...>)
     [[nodiscard]] Subscription Subscribe(F&& function) {
         Token token = Add(std::forward<F>(function));
-        return Subscription([this, token] { Remove(token); });
+        return Subscription([state = std::weak_ptr<State>(mState), token] {
+            if (auto live = state.lock()) live->Remove(token);
+        });
     }
 
     void Clear() {
-        std::lock_guard lock(mMutex);
-        mEntries.reset();
-        mHasHandlers.store(false, std::memory_order_release);
+        std::lock_guard lock(mState->mutex);
+        mState->Publish(nullptr);
     }
 
     std::size_t Count() const {
-        auto snapshot = Snapshot();
+        auto snapshot = mState->Snapshot();
         return snapshot ? snapshot->size() : 0;
     }
     bool Empty() const { return Count() == 0; }
     // Lock-free, for raisers on a hot path that skip building arguments when
     // nobody listens.
-    bool HasHandlers() const noexcept { return mHasHandlers.load(std::memory_order_acquire); }
+    bool HasHandlers() const noexcept { return mState->hasHandlers.load(std::memory_order_acquire); }
 
     // Exceptions from a handler stop the raise and reach the caller.
     void Invoke(Args... args) const {
-        auto snapshot = Snapshot();
+        auto snapshot = mState->Snapshot();
         if (!snapshot) return;
         for (const Entry& entry : *snapshot) {
             if (entry.owned) (*entry.owned)(args...);
@@ -197,7 +197,7 @@ public:
     // `onError` and the raise goes on.
     template <class OnError>
     void InvokeEach(OnError&& onError, Args... args) const {
-        auto snapshot = Snapshot();
+        auto snapshot = mState->Snapshot();
         if (!snapshot) return;
         for (const Entry& entry : *snapshot) {
             try {
@@ -217,39 +217,55 @@ private:
     };
     using Entries = std::vector<Entry>;
 
-    std::shared_ptr<const Entries> Snapshot() const {
-        std::lock_guard lock(mMutex);
-        return mEntries;
-    }
+    // Shared with the subscriptions, which hold it weakly.
+    struct State {
+        mutable std::mutex mutex;
+        std::shared_ptr<const Entries> entries;
+        std::atomic<bool> hasHandlers{false};
+        Token nextToken = 0;
 
-    template <class F>
-    void Mutate(F&& change) {
-        std::lock_guard lock(mMutex);
-        auto next = mEntries ? std::make_shared<Entries>(*mEntries) : std::make_shared<Entries>();
-        change(*next);
-        mEntries = next->empty() ? nullptr : std::move(next);
-        mHasHandlers.store(mEntries != nullptr, std::memory_order_release);
-    }
-
-    template <class P>
-    bool RemoveLast(P&& matches) {
-        std::lock_guard lock(mMutex);
-        if (!mEntries) return false;
-        for (std::size_t i = mEntries->size(); i-- > 0;) {
-            if (!matches((*mEntries)[i])) continue;
-            auto next = std::make_shared<Entries>(*mEntries);
-            next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-            mEntries = next->empty() ? nullptr : std::move(next);
-            mHasHandlers.store(mEntries != nullptr, std::memory_order_release);
-            return true;
+        std::shared_ptr<const Entries> Snapshot() const {
+            std::lock_guard lock(mutex);
+            return entries;
         }
-        return false;
-    }
 
-    mutable std::mutex mMutex;
-    std::shared_ptr<const Entries> mEntries;
-    std::atomic<bool> mHasHandlers{false};
-    Token mNextToken = 0;
+        // Under the lock.
+        void Publish(std::shared_ptr<Entries> next) {
+            entries = next && !next->empty() ? std::move(next) : nullptr;
+            hasHandlers.store(entries != nullptr, std::memory_order_release);
+        }
+
+        template <class F>
+        void Mutate(F&& change) {
+            std::lock_guard lock(mutex);
+            auto next = entries ? std::make_shared<Entries>(*entries) : std::make_shared<Entries>();
+            change(*next);
+            Publish(std::move(next));
+        }
+
+        bool Remove(Handler handler) {
+            return RemoveLast([&](const Entry& e) { return !e.owned && e.handler == handler; });
+        }
+        bool Remove(Token token) {
+            return token != 0 && RemoveLast([&](const Entry& e) { return e.token == token; });
+        }
+
+        template <class P>
+        bool RemoveLast(P&& matches) {
+            std::lock_guard lock(mutex);
+            if (!entries) return false;
+            for (std::size_t i = entries->size(); i-- > 0;) {
+                if (!matches((*entries)[i])) continue;
+                auto next = std::make_shared<Entries>(*entries);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                Publish(std::move(next));
+                return true;
+            }
+            return false;
+        }
+    };
+
+    std::shared_ptr<State> mState = std::make_shared<State>();
 };
 
 }  // namespace Framework

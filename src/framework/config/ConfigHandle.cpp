@@ -21,7 +21,7 @@ ConfigHandle* ConfigHandle::Create(ConfigManager* configManager, std::string_vie
 
 void ConfigHandle::AddCompleted(CompletedHandler handler) {
     if (!handler) return;
-    if (mIsDone) {
+    if (IsDone()) {
         handler(this);
         return;
     }
@@ -32,7 +32,7 @@ void ConfigHandle::RemoveCompleted(CompletedHandler handler) { mCompleted.Remove
 
 IConfigHandle::CompletedToken ConfigHandle::AddCompletedCallback(std::function<void(IConfigHandle*)> callback) {
     if (!callback) return 0;
-    if (mIsDone) {
+    if (IsDone()) {
         callback(this);
         return 0;
     }
@@ -51,24 +51,20 @@ void ConfigHandle::Release() {
 void ConfigHandle::Finish(const SharedObject& data, std::string_view error) {
     mData = data;
     mError = error;
-    mIsDone = true;
-    const RecordHandle<ConfigHandle> self(this);
-    std::exception_ptr first;
-    try {
-        Completion<> task = mValueTaskSource;
-        task.TrySetResult();
-    } catch (...) {
-        first = std::current_exception();
-    }
-    // An awaiter may have released the handle; then its callbacks are gone.
-    if (self && mIsValid) {
-        mCompleted.InvokeEach(
+    // An awaiter may release the handle; then its callbacks are gone.
+    mValueTaskSource.OnCompleted([self = RecordHandle<ConfigHandle>(this)](const Completion<>&) {
+        if (!self) return;
+        std::exception_ptr first;
+        self->mCompleted.InvokeEach(
             [&first](const std::exception&) {
                 if (!first) first = std::current_exception();
             },
-            this);
-    }
-    if (first) std::rethrow_exception(first);
+            self.Get());
+        if (first) std::rethrow_exception(first);
+    });
+    // A copy: releasing the handle replaces the member while it completes.
+    Completion<> task = mValueTaskSource;
+    task.TrySetResult();
 }
 
 void ConfigHandle::Clear() {
@@ -79,7 +75,6 @@ void ConfigHandle::Clear() {
     mPackageName.clear();
     mAssetName.clear();
     mError.clear();
-    mIsDone = false;
     mCompleted.Clear();
     mData = SharedObject();
     mValueTaskSource = Completion<>();

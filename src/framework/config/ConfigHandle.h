@@ -27,7 +27,7 @@ public:
     const std::string& AssetName() const override { return mAssetName; }
     const std::string& Error() const override { return mError; }
     bool IsValid() const override { return mIsValid; }
-    bool IsDone() const override { return mIsDone; }
+    bool IsDone() const override { return mValueTaskSource.IsDone(); }
     void AddCompleted(CompletedHandler handler) override;
     void RemoveCompleted(CompletedHandler handler) override;
     void RemoveCompleted(CompletedToken token) override;
@@ -39,7 +39,7 @@ public:
     IRoutine* GetEnumerator() override { return this; }
 
     // Pending while the handle is valid and not done.
-    bool MoveNext() override { return mIsValid && !mIsDone; }
+    bool MoveNext() override { return mIsValid && !IsDone(); }
 
     void Clear() override;
 
@@ -48,18 +48,18 @@ private:
 
     CompletedToken AddCompletedCallback(std::function<void(IConfigHandle*)> callback) override;
 
-    // Ends the request: sets the result, resumes the awaiters, then calls
-    // the Completed callbacks while the handle is still valid. Every
-    // callback runs; the first exception is rethrown afterwards.
+    // Ends the request through the completion: the awaiters resume, then
+    // the Completed callbacks run while the handle is still valid. Every
+    // one runs; the first exception is rethrown afterwards.
     void Finish(const SharedObject& data, std::string_view error);
 
     ConfigManager* mConfigManager = nullptr;
     std::string mPackageName;
     std::string mAssetName;
     std::string mError;
-    bool mIsDone = false;
     MulticastDelegate<void(IConfigHandle*)> mCompleted;
     SharedObject mData;
+    // Done exactly when the handle is.
     Completion<> mValueTaskSource;
     bool mIsValid = false;
     bool mReferenced = false;

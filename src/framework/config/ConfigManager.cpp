@@ -69,7 +69,12 @@ IConfigHandle* ConfigManager::LoadConfig(const Type& type, std::string_view pack
             return handle;
         }
         AddConfig(fullName, data);
-        ResolveRef(data);
+        try {
+            ResolveRef(data);
+        } catch (...) {
+            RemoveConfig(fullName);
+            throw;
+        }
         handle->Finish(data, {});
     } catch (...) {
         handle->Release();
@@ -153,6 +158,7 @@ void ConfigManager::LoadConfigSuccess(std::string_view packageName, std::string_
         try {
             ResolveRef(data);
         } catch (const std::exception& e) {
+            RemoveConfig(fullName);
             first = std::current_exception();
             error = e.what();
             table = SharedObject();
@@ -220,6 +226,14 @@ const SharedObject* ConfigManager::FindConfig(const std::string& fullName) const
 void ConfigManager::AddConfig(const std::string& fullName, const SharedObject& data) {
     mConfigs.insert_or_assign(fullName, data);
     mConfigMaps.insert_or_assign(data.Raw(), fullName);
+}
+
+void ConfigManager::RemoveConfig(const std::string& fullName) {
+    auto it = mConfigs.find(fullName);
+    if (it == mConfigs.end()) return;
+    auto back = mConfigMaps.find(it->second.Raw());
+    if (back != mConfigMaps.end() && back->second == fullName) mConfigMaps.erase(back);
+    mConfigs.erase(it);
 }
 
 std::vector<RecordHandle<ConfigHandle>> ConfigManager::TakeWaiting(const std::string& fullName) {

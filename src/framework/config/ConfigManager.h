@@ -80,6 +80,7 @@ private:
     ConfigHandle* CreateHandle(const std::string& fullName, std::string_view packageName, std::string_view assetName);
     const SharedObject* FindConfig(const std::string& fullName) const;
     void AddConfig(const std::string& fullName, const SharedObject& data);
+    void RemoveConfig(const std::string& fullName);
     std::vector<RecordHandle<ConfigHandle>> TakeWaiting(const std::string& fullName);
     static void FinishAll(const std::vector<RecordHandle<ConfigHandle>>& handles, const SharedObject& data,
                           std::string_view error, std::exception_ptr first);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,23 @@ TEST_F(DelegateTest, ScopedSubscriptionRemovesOnDestruction) {
     }
     event.Invoke(3);
     EXPECT_EQ(log, (std::vector<std::string>{"x1", "l1", "x2", "l2"}));
+}
+
+TEST_F(DelegateTest, ASubscriptionOutlivingItsListLetsGoQuietly) {
+    using Event = MulticastDelegate<void(int)>;
+    Listener x{"x", &log};
+    const auto handler = MakeDelegate<&Listener::OnValue>(&x);
+    auto first = std::make_unique<Event>();
+    Subscription byHandler = first->Subscribe(handler);
+    Subscription byToken = first->Subscribe([](int) {});
+    first.reset();
+    // Often placed where the first one was.
+    auto second = std::make_unique<Event>();
+    second->Add(handler);
+    byHandler.Reset();
+    byToken.Reset();
+    second->Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"x1"}));
 }
 
 TEST_F(DelegateTest, RaiseUsesSnapshotWhenHandlersChangeTheList) {

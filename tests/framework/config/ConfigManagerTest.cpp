@@ -13,10 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Framework::Config::ConfigTest {
@@ -362,6 +364,35 @@ TEST_F(ConfigManagerTest, AFailingResolveEndsTheWaitersWithItsError) {
     Watch(handle, "h");
     EXPECT_THROW(helper->Succeed(0, helper->tables["items"]), std::runtime_error);
     EXPECT_THAT(completed, ElementsAre("h: dangling row 7"));
+}
+
+TEST_F(ConfigManagerTest, ATableThatFailedToResolveIsLoadedAgain) {
+    const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+        {"synchronous", [&] { EXPECT_THROW(manager->LoadConfig<ItemTable>("main", "items"), std::runtime_error); }},
+        {"asynchronous",
+         [&] {
+             IConfigHandle* failed = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+             EXPECT_THROW(helper->Succeed(helper->requests.size() - 1, helper->tables["items"]), std::runtime_error);
+             EXPECT_EQ(failed->Error(), "dangling row 7");
+             EXPECT_FALSE(failed->Data());
+         }},
+    };
+    for (const auto& [name, fail] : failures) {
+        SCOPED_TRACE(name);
+        items->failResolve = true;
+        fail();
+        EXPECT_EQ(manager->GetConfig<ItemTable>("main", "items"), nullptr);
+
+        items->failResolve = false;
+        const std::size_t requests = helper->requests.size();
+        IConfigHandle* later = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+        EXPECT_FALSE(later->IsDone()) << "not served from the cache";
+        ASSERT_EQ(helper->requests.size(), requests + 1);
+        helper->Succeed(requests, helper->tables["items"]);
+        EXPECT_EQ(Kind(later), "items");
+        EXPECT_EQ(later->Error(), "");
+        manager->ReleaseConfig(items);
+    }
 }
 
 TEST_F(ConfigManagerTest, ALoadThatCannotStartLeavesNothingPending) {

@@ -2,32 +2,32 @@
 
 #include "platform/engine/services/Console.h"
 
+#include <utility>
+
 namespace Engine {
 
 void AsyncOperation::AddCompleted(std::function<void(AsyncOperation&)> callback) {
     if (!callback) return;
-    if (!mDone) {
-        mCompleted.push_back(std::move(callback));
-        return;
-    }
-    try {
-        callback(*this);
-    } catch (...) {
-        Console::LogCurrentException();
-    }
-}
-
-void AsyncOperation::Complete(std::string error) {
-    if (mDone) return;
-    mDone = true;
-    mProgress = 1;
-    mError = std::move(error);
-    for (auto& callback : std::exchange(mCompleted, {})) {
+    // Only Complete sets the completion, so the operation is alive when
+    // this runs.
+    mCompletion.OnCompleted([this, callback = std::move(callback)](const Framework::Completion<>&) {
         try {
             callback(*this);
         } catch (...) {
             Console::LogCurrentException();
         }
+    });
+}
+
+void AsyncOperation::Complete(std::string error) {
+    if (IsDone()) return;
+    mProgress = 1;
+    mError = std::move(error);
+    try {
+        mCompletion.TrySetResult();
+    } catch (...) {
+        // From a coroutine that awaited the operation.
+        Console::LogCurrentException();
     }
 }
 

@@ -1,30 +1,33 @@
 #pragma once
 
+#include "framework/base/Completion.h"
 #include "framework/base/Routine.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace Engine {
 
 // An engine operation that the frames carry out (instantiation, scene
-// loads). As a step object a routine waits on it until it is done.
+// loads). As a step object a routine waits on it until it is done; a
+// coroutine may co_await its Task().
 class AsyncOperation : public Framework::IRoutine {
 public:
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
 
     float Progress() const noexcept { return mProgress; }
-    bool IsDone() const noexcept { return mDone; }
+    bool IsDone() const { return mCompletion.IsDone(); }
     // Empty on success.
     const std::string& Error() const noexcept { return mError; }
 
     // Runs `callback` when the operation is done, at once when it already
     // is. An exception from a callback is reported to the console.
     void AddCompleted(std::function<void(AsyncOperation&)> callback);
+    // Completes when the operation is done, failed or not (Error tells).
+    Framework::Completion<> Task() const { return mCompletion; }
 
-    bool MoveNext() override { return !mDone; }
+    bool MoveNext() override { return !IsDone(); }
 
 protected:
     AsyncOperation() = default;
@@ -33,9 +36,8 @@ protected:
 
 private:
     float mProgress = 0;
-    bool mDone = false;
     std::string mError;
-    std::vector<std::function<void(AsyncOperation&)>> mCompleted;
+    Framework::Completion<> mCompletion;
 };
 
 }  // namespace Engine
