@@ -8,10 +8,13 @@
 #include "engine/components/ObjectPoolComponent.h"
 #include "engine/components/SettingComponent.h"
 #include "engine/components/TimerComponent.h"
+#include "engine/context/AppContextUtility.h"
+#include "engine/context/ThreadHelper.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/base/Type.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/object/Behaviour.h"
+#include "platform/engine/services/LoadTimeHooks.h"
 
 #include <mutex>
 
@@ -31,6 +34,9 @@ void RegisterEngineFrameworkTypes() {
         FlowComponent::Register();
         SettingComponent::Register();
         RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
+
+        Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
+        Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);
     });
 }
 
