@@ -398,6 +398,21 @@ public:
     std::optional<std::string> CallStaticText(std::string_view method, std::span<const JavaValue> args) override {
         return Invoke(method, args, true);
     }
+    JavaObject GetStaticObjectField(std::string_view field) override {
+        ScopedEnv env(*mState);
+        LocalFrame frame(env.get(), *mState, 8);
+        const std::string name(field);
+        const jstring javaName = NewJavaString(env.get(), *mState, name);
+        const jobject reflected = env->CallObjectMethod(mClass, mState->classGetField, javaName);
+        Check(env.get(), *mState);
+        const jobject type = env->CallObjectMethod(reflected, mState->fieldGetType);
+        Check(env.get(), *mState);
+        if (IsPrimitive(env.get(), *mState, type)) throw JavaException("java.lang.NoSuchFieldError", name);
+        const std::string descriptor = ReferenceDescriptor(env.get(), *mState, type);
+        const jfieldID id = env->GetStaticFieldID(mClass, name.c_str(), descriptor.c_str());
+        Check(env.get(), *mState);
+        return Hold(env.get(), mState, env->GetStaticObjectField(mClass, id));
+    }
 
 private:
     std::optional<std::string> Invoke(std::string_view method, std::span<const JavaValue> args, bool returnsText) {
@@ -422,25 +437,6 @@ private:
         Check(env.get(), *mState);
         return ReadResult(env.get(), result);
     }
-
-public:
-    JavaObject GetStaticObjectField(std::string_view field) override {
-        ScopedEnv env(*mState);
-        LocalFrame frame(env.get(), *mState, 8);
-        const std::string name(field);
-        const jstring javaName = NewJavaString(env.get(), *mState, name);
-        const jobject reflected = env->CallObjectMethod(mClass, mState->classGetField, javaName);
-        Check(env.get(), *mState);
-        const jobject type = env->CallObjectMethod(reflected, mState->fieldGetType);
-        Check(env.get(), *mState);
-        if (IsPrimitive(env.get(), *mState, type)) throw JavaException("java.lang.NoSuchFieldError", name);
-        const std::string descriptor = ReferenceDescriptor(env.get(), *mState, type);
-        const jfieldID id = env->GetStaticFieldID(mClass, name.c_str(), descriptor.c_str());
-        Check(env.get(), *mState);
-        return Hold(env.get(), mState, env->GetStaticObjectField(mClass, id));
-    }
-
-private:
 
     std::shared_ptr<State> mState;
     jclass mClass;
