@@ -36,6 +36,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // number reader skips. Other bytes, non-ASCII spaces included, stay.
 std::string_view Trim(std::string_view text) noexcept;
 
+// True when the text is empty or holds only Unicode white space (the
+// no-break and ideographic spaces included), as "not set" is told apart from
+// a value in texts that people type. An ill-formed sequence is no white space.
+bool IsEmptyOrWhiteSpace(std::string_view utf8) noexcept;
+
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view utf8);
 bool IsValidUtf8(std::string_view utf8) noexcept;

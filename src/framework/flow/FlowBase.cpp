@@ -2,11 +2,10 @@
 
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
-#include "framework/base/Random.h"
+#include "framework/base/Guid.h"
 #include "framework/utility/Json.h"
 #include "framework/utility/JsonParamsPair.h"
 
-#include <array>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -14,24 +13,6 @@
 namespace Framework::Flow {
 
 namespace {
-
-// A version-4 GUID from the operating system's random source, as
-// "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".
-std::string NewGuid() {
-    std::array<unsigned char, 16> bytes{};
-    FillRandomBytes(bytes);
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    std::string text;
-    text.reserve(36);
-    constexpr char kHex[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(kHex[bytes[i] >> 4]);
-        text.push_back(kHex[bytes[i] & 0x0F]);
-    }
-    return text;
-}
 
 void CopyInto(FlowBase::Parameters& map, const FlowBase::Parameters* parameters) {
     if (parameters == nullptr) return;

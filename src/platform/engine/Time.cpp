@@ -57,4 +57,9 @@ float Time::RealtimeSinceStartup() {
     return static_cast<float>(now - State().startNs) / 1e9f;
 }
 
+double Time::RealtimeSinceStartupAsDouble() {
+    const std::int64_t now = Framework::Clock::Current().MonotonicNanoseconds();
+    return static_cast<double>(now - State().startNs) / 1e9;
+}
+
 }  // namespace Engine

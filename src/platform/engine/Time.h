@@ -38,6 +38,8 @@ public:
     static std::int64_t FrameCount();
     // Real seconds since start-up, read now from the clock; any thread.
     static float RealtimeSinceStartup();
+    // The same without the float's loss of precision over long runs.
+    static double RealtimeSinceStartupAsDouble();
 };
 
 }  // namespace Engine

@@ -7,6 +7,17 @@ namespace Java {
 
 namespace {
 
+JavaException NoSuchField(std::string_view field) {
+    return JavaException("java.lang.NoSuchFieldError", std::string(field));
+}
+
+// A field read as an object: null stays none, other kinds are no such field.
+JavaObject ObjectIn(const JavaValue& value, std::string_view field) {
+    if (value.IsNull()) return nullptr;
+    if (!value.Object()) throw NoSuchField(field);
+    return *value.Object();
+}
+
 class FakeClass final : public IJavaClass {
 public:
     FakeClass(FakeJavaBridge& bridge, std::string name) : mBridge(bridge), mName(std::move(name)) {}
@@ -16,6 +27,9 @@ public:
     }
     std::optional<std::string> CallStaticText(std::string_view method, std::span<const JavaValue> args) override {
         return mBridge.Dispatch({mName, std::string(method), {args.begin(), args.end()}, true, true});
+    }
+    JavaObject GetStaticObjectField(std::string_view field) override {
+        return ObjectIn(mBridge.ReadField(mName, field), field);
     }
 
 private:
@@ -32,6 +46,14 @@ public:
     }
     std::optional<std::string> CallText(std::string_view method, std::span<const JavaValue> args) override {
         return mBridge.Dispatch({mTypeName, std::string(method), {args.begin(), args.end()}, true, false});
+    }
+    JavaObject CallObject(std::string_view method, std::span<const JavaValue> args) override {
+        return mBridge.DispatchObject({mTypeName, std::string(method), {args.begin(), args.end()}, false, false, true});
+    }
+    std::int32_t GetIntField(std::string_view field) override {
+        const JavaValue value = mBridge.ReadField(mTypeName, field);
+        if (!value.Int()) throw NoSuchField(field);
+        return *value.Int();
     }
 
 private:
@@ -50,6 +72,11 @@ public:
         (*mHandler)(method, args);
         return std::nullopt;
     }
+    JavaObject CallObject(std::string_view method, std::span<const JavaValue> args) override {
+        (*mHandler)(method, args);
+        return nullptr;
+    }
+    std::int32_t GetIntField(std::string_view field) override { throw NoSuchField(field); }
 
 private:
     std::string mInterfaceName;
@@ -61,6 +88,16 @@ private:
 void FakeJavaBridge::SetBehaviour(std::string className, std::string method, Behaviour behaviour) {
     std::lock_guard lock(mMutex);
     mBehaviours[{std::move(className), std::move(method)}] = std::move(behaviour);
+}
+
+void FakeJavaBridge::SetObjectBehaviour(std::string className, std::string method, ObjectBehaviour behaviour) {
+    std::lock_guard lock(mMutex);
+    mObjectBehaviours[{std::move(className), std::move(method)}] = std::move(behaviour);
+}
+
+void FakeJavaBridge::SetField(std::string className, std::string field, JavaValue value) {
+    std::lock_guard lock(mMutex);
+    mFields[{std::move(className), std::move(field)}] = std::move(value);
 }
 
 void FakeJavaBridge::RemoveClass(std::string className) {
@@ -157,6 +194,24 @@ std::optional<std::string> FakeJavaBridge::Dispatch(Call call) {
     if (!behaviour) return std::nullopt;
     std::optional<std::string> result = behaviour(call.args);
     return call.returnsText ? result : std::nullopt;
+}
+
+JavaObject FakeJavaBridge::DispatchObject(Call call) {
+    ObjectBehaviour behaviour;
+    {
+        std::lock_guard lock(mMutex);
+        const auto it = mObjectBehaviours.find({call.className, call.method});
+        if (it != mObjectBehaviours.end()) behaviour = it->second;
+        mCalls.push_back(call);
+    }
+    return behaviour ? behaviour(call.args) : nullptr;
+}
+
+JavaValue FakeJavaBridge::ReadField(std::string_view className, std::string_view field) const {
+    std::lock_guard lock(mMutex);
+    const auto it = mFields.find(std::pair{std::string(className), std::string(field)});
+    if (it == mFields.end()) throw NoSuchField(field);
+    return it->second;
 }
 
 }  // namespace Java

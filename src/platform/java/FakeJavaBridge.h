@@ -28,9 +28,12 @@ public:
         std::vector<JavaValue> args;
         bool returnsText = false;
         bool isStatic = true;
+        bool returnsObject = false;
     };
     // Answers one call; may throw JavaException as a Java method would.
     using Behaviour = std::function<std::optional<std::string>(std::span<const JavaValue> args)>;
+    // The same for a call returning an object.
+    using ObjectBehaviour = std::function<JavaObject(std::span<const JavaValue> args)>;
 
     FakeJavaBridge() = default;
     FakeJavaBridge(const FakeJavaBridge&) = delete;
@@ -39,6 +42,13 @@ public:
     // Calls of `method` on `className` run `behaviour`; without one a call
     // records and returns null.
     void SetBehaviour(std::string className, std::string method, Behaviour behaviour);
+    // Calls returning an object of `method` on `className` run `behaviour`;
+    // without one they record and return null.
+    void SetObjectBehaviour(std::string className, std::string method, ObjectBehaviour behaviour);
+    // The field `field` of the class (its static field) or of every object of
+    // that type holds `value`; reading a field never set, or one holding
+    // another kind, fails as Java does for a field it lacks.
+    void SetField(std::string className, std::string field, JavaValue value);
     // FindClass of this name fails as for a class Java does not have.
     void RemoveClass(std::string className);
     // The calls made so far, oldest first; the record starts empty again.
@@ -67,6 +77,8 @@ public:
 
     // Runs a call as the fake's classes and objects do.
     std::optional<std::string> Dispatch(Call call);
+    JavaObject DispatchObject(Call call);
+    JavaValue ReadField(std::string_view className, std::string_view field) const;
 
 private:
     struct ProxyEntry {
@@ -77,6 +89,8 @@ private:
     mutable std::mutex mMutex;
     std::vector<Call> mCalls;
     std::map<std::pair<std::string, std::string>, Behaviour> mBehaviours;
+    std::map<std::pair<std::string, std::string>, ObjectBehaviour> mObjectBehaviours;
+    std::map<std::pair<std::string, std::string>, JavaValue, std::less<>> mFields;
     std::set<std::string, std::less<>> mRemovedClasses;
     std::vector<ProxyEntry> mProxies;
     std::shared_ptr<const MessageReceiver> mReceiver;

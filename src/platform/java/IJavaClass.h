@@ -25,6 +25,9 @@ public:
     // The same for a static method returning String; Java null becomes none.
     virtual std::optional<std::string> CallStaticText(std::string_view method,
                                                       std::span<const JavaValue> args = {}) = 0;
+    // The object held by the public static field `field`; none for Java null.
+    // A missing field, or one of a primitive type, is raised as JavaException.
+    virtual JavaObject GetStaticObjectField(std::string_view field) = 0;
 };
 
 }  // namespace Java

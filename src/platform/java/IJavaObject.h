@@ -2,6 +2,7 @@
 
 #include "platform/java/JavaValue.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@ public:
     virtual void Call(std::string_view method, std::span<const JavaValue> args = {}) = 0;
     // The same for a method returning String; Java null becomes none.
     virtual std::optional<std::string> CallText(std::string_view method, std::span<const JavaValue> args = {}) = 0;
+    // The same for a public method returning an object; Java null becomes
+    // none. A method returning a primitive is raised as JavaException.
+    virtual JavaObject CallObject(std::string_view method, std::span<const JavaValue> args = {}) = 0;
+    // The int field `field` of this object; a missing one is raised as
+    // JavaException.
+    virtual std::int32_t GetIntField(std::string_view field) = 0;
 };
 
 }  // namespace Java

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +16,10 @@ class IJavaObject;
 // when the last holder lets go.
 using JavaObject = std::shared_ptr<IJavaObject>;
 
-// One value crossing the bridge: Java null, a text (a java.lang.String) or a
-// Java object. Null and texts are typed java.lang.String in method lookups;
-// an object by its own Java type (see IJavaObject::TypeName).
+// One value crossing the bridge: Java null, a text (a java.lang.String), a
+// Java int or a Java object. Null and texts are typed java.lang.String in
+// method lookups, ints int; an object by its own Java type (see
+// IJavaObject::TypeName).
 class JavaValue {
 public:
     JavaValue() noexcept = default;
@@ -32,15 +35,20 @@ public:
     JavaValue(JavaObject object) {                             // NOLINT(google-explicit-constructor)
         if (object) mValue = std::move(object);
     }
+    // Exactly an int32_t, so that no wider integer is cut down unnoticed.
+    template <std::same_as<std::int32_t> T>
+    JavaValue(T value) noexcept : mValue(value) {}           // NOLINT(google-explicit-constructor)
 
     bool IsNull() const noexcept { return std::holds_alternative<std::monostate>(mValue); }
-    // The text, or none for null and objects.
+    // The text, or none for anything else.
     const std::string* Text() const noexcept { return std::get_if<std::string>(&mValue); }
-    // The object, or none for null and texts.
+    // The object, or none for null, texts and ints.
     const JavaObject* Object() const noexcept { return std::get_if<JavaObject>(&mValue); }
+    // The int, or none for anything else.
+    const std::int32_t* Int() const noexcept { return std::get_if<std::int32_t>(&mValue); }
 
 private:
-    std::variant<std::monostate, std::string, JavaObject> mValue;
+    std::variant<std::monostate, std::string, JavaObject, std::int32_t> mValue;
 };
 
 }  // namespace Java

@@ -71,10 +71,19 @@ struct JniJavaBridge::State {
     jclass handlerClass = nullptr;
     jclass messagesClass = nullptr;
     jclass runtimeExceptionClass = nullptr;
+    jclass classClass = nullptr;
+    jclass intClass = nullptr;  // int.class, for reflective lookups
     jmethodID classGetName = nullptr;
     jmethodID objectGetClass = nullptr;
     jmethodID throwableGetMessage = nullptr;
     jmethodID newProxy = nullptr;
+    // Reflection, for members whose JNI signature names a type the caller
+    // need not know.
+    jmethodID classGetField = nullptr;
+    jmethodID classGetMethod = nullptr;
+    jmethodID classIsPrimitive = nullptr;
+    jmethodID fieldGetType = nullptr;
+    jmethodID methodGetReturnType = nullptr;
 
     ProxyRegistry proxies;
     std::atomic<std::shared_ptr<const MessageReceiver>> receiver;
@@ -233,6 +242,8 @@ public:
     const std::string& TypeName() const noexcept override { return mTypeName; }
     void Call(std::string_view method, std::span<const JavaValue> args) override;
     std::optional<std::string> CallText(std::string_view method, std::span<const JavaValue> args) override;
+    JavaObject CallObject(std::string_view method, std::span<const JavaValue> args) override;
+    std::int32_t GetIntField(std::string_view field) override;
 
 protected:
     State& BridgeState() const noexcept { return *mState; }
@@ -260,6 +271,10 @@ private:
 };
 
 void AppendDescriptor(std::string& signature, const JavaValue& value) {
+    if (value.Int()) {
+        signature += 'I';
+        return;
+    }
     const JavaObject* object = value.Object();
     if (!object) {
         signature += "Ljava/lang/String;";
@@ -270,18 +285,63 @@ void AppendDescriptor(std::string& signature, const JavaValue& value) {
     signature += ';';
 }
 
-std::string Signature(std::span<const JavaValue> args, bool returnsText) {
+std::string ParameterSignature(std::span<const JavaValue> args) {
     std::string signature = "(";
     for (const JavaValue& arg : args) AppendDescriptor(signature, arg);
-    signature += returnsText ? ")Ljava/lang/String;" : ")V";
-    return signature;
+    return signature + ")";
 }
+
+std::string Signature(std::span<const JavaValue> args, bool returnsText) {
+    return ParameterSignature(args) + (returnsText ? "Ljava/lang/String;" : "V");
+}
+
+// The descriptor of a class object that is no primitive type: "La/b/C;", or
+// for an array what Class.getName gives, with slashes.
+std::string ReferenceDescriptor(JNIEnv* env, const State& state, jobject type) {
+    const auto name = static_cast<jstring>(env->CallObjectMethod(type, state.classGetName));
+    Check(env, state);
+    std::string descriptor = SlashName(ReadString(env, name));
+    env->DeleteLocalRef(name);
+    return descriptor.starts_with('[') ? descriptor : "L" + descriptor + ";";
+}
+
+bool IsPrimitive(JNIEnv* env, const State& state, jobject type) {
+    const jboolean primitive = env->CallBooleanMethod(type, state.classIsPrimitive);
+    Check(env, state);
+    return primitive == JNI_TRUE;
+}
+
+// The classes of the arguments, as Class.getMethod takes them.
+jobjectArray ParameterClasses(JNIEnv* env, const State& state, std::span<const JavaValue> args) {
+    const jobjectArray types = env->NewObjectArray(static_cast<jsize>(args.size()), state.classClass, nullptr);
+    Check(env, state);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        jclass type = state.stringClass;
+        bool local = false;
+        if (args[i].Int()) {
+            type = state.intClass;
+        } else if (const JavaObject* object = args[i].Object()) {
+            type = env->FindClass(SlashName((*object)->TypeName()).c_str());
+            Check(env, state);
+            local = true;
+        }
+        env->SetObjectArrayElement(types, static_cast<jsize>(i), type);
+        Check(env, state);
+        if (local) env->DeleteLocalRef(type);
+    }
+    return types;
+}
+
+// A C++ holder of `object`, typed by its run-time class; none for null.
+JavaObject Hold(JNIEnv* env, const std::shared_ptr<State>& state, jobject object);
 
 std::vector<jvalue> ToJava(JNIEnv* env, const State& state, std::span<const JavaValue> args) {
     std::vector<jvalue> values(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (const std::string* text = args[i].Text()) {
             values[i].l = NewJavaString(env, state, *text);
+        } else if (const std::int32_t* number = args[i].Int()) {
+            values[i].i = *number;
         } else if (const JavaObject* object = args[i].Object()) {
             const auto* held = dynamic_cast<const JniObject*>(object->get());
             if (!held) throw Framework::ArgumentException("The Java object does not belong to this bridge.");
@@ -338,6 +398,21 @@ public:
     std::optional<std::string> CallStaticText(std::string_view method, std::span<const JavaValue> args) override {
         return Invoke(method, args, true);
     }
+    JavaObject GetStaticObjectField(std::string_view field) override {
+        ScopedEnv env(*mState);
+        LocalFrame frame(env.get(), *mState, 8);
+        const std::string name(field);
+        const jstring javaName = NewJavaString(env.get(), *mState, name);
+        const jobject reflected = env->CallObjectMethod(mClass, mState->classGetField, javaName);
+        Check(env.get(), *mState);
+        const jobject type = env->CallObjectMethod(reflected, mState->fieldGetType);
+        Check(env.get(), *mState);
+        if (IsPrimitive(env.get(), *mState, type)) throw JavaException("java.lang.NoSuchFieldError", name);
+        const std::string descriptor = ReferenceDescriptor(env.get(), *mState, type);
+        const jfieldID id = env->GetStaticFieldID(mClass, name.c_str(), descriptor.c_str());
+        Check(env.get(), *mState);
+        return Hold(env.get(), mState, env->GetStaticObjectField(mClass, id));
+    }
 
 private:
     std::optional<std::string> Invoke(std::string_view method, std::span<const JavaValue> args, bool returnsText) {
@@ -373,6 +448,43 @@ void JniObject::Call(std::string_view method, std::span<const JavaValue> args) {
 
 std::optional<std::string> JniObject::CallText(std::string_view method, std::span<const JavaValue> args) {
     return Invoke(method, args, true);
+}
+
+JavaObject JniObject::CallObject(std::string_view method, std::span<const JavaValue> args) {
+    ScopedEnv env(*mState);
+    LocalFrame frame(env.get(), *mState, static_cast<jint>(2 * args.size()) + 12);
+    const std::string name(method);
+    const jclass type = env->GetObjectClass(mObject);
+    const jstring javaName = NewJavaString(env.get(), *mState, name);
+    const jobjectArray parameters = ParameterClasses(env.get(), *mState, args);
+    const jobject reflected = env->CallObjectMethod(type, mState->classGetMethod, javaName, parameters);
+    Check(env.get(), *mState);
+    const jobject returnType = env->CallObjectMethod(reflected, mState->methodGetReturnType);
+    Check(env.get(), *mState);
+    if (IsPrimitive(env.get(), *mState, returnType)) throw JavaException("java.lang.NoSuchMethodError", name);
+    const std::string signature = ParameterSignature(args) + ReferenceDescriptor(env.get(), *mState, returnType);
+    const jmethodID id = env->GetMethodID(type, name.c_str(), signature.c_str());
+    Check(env.get(), *mState);
+    const std::vector<jvalue> values = ToJava(env.get(), *mState, args);
+    const jobject result = env->CallObjectMethodA(mObject, id, values.data());
+    Check(env.get(), *mState);
+    return Hold(env.get(), mState, result);
+}
+
+std::int32_t JniObject::GetIntField(std::string_view field) {
+    ScopedEnv env(*mState);
+    LocalFrame frame(env.get(), *mState, 4);
+    const std::string name(field);
+    const jclass type = env->GetObjectClass(mObject);
+    const jfieldID id = env->GetFieldID(type, name.c_str(), "I");
+    Check(env.get(), *mState);
+    return env->GetIntField(mObject, id);
+}
+
+JavaObject Hold(JNIEnv* env, const std::shared_ptr<State>& state, jobject object) {
+    if (!object) return nullptr;
+    std::string typeName = ClassNameOf(env, *state, object);
+    return std::make_shared<JniObject>(state, env->NewGlobalRef(object), std::move(typeName));
 }
 
 std::optional<std::string> JniObject::Invoke(std::string_view method, std::span<const JavaValue> args,
@@ -473,10 +585,34 @@ void Bind(JNIEnv* env, State& state) {
     state.classGetName = env->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
     state.objectGetClass = env->GetMethodID(objectClass, "getClass", "()Ljava/lang/Class;");
     state.throwableGetMessage = env->GetMethodID(throwableClass, "getMessage", "()Ljava/lang/String;");
+    state.classGetField = env->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
+    state.classGetMethod = env->GetMethodID(classClass, "getMethod",
+                                            "(Ljava/lang/String;[Ljava/lang/Class;)Ljava/lang/reflect/Method;");
+    state.classIsPrimitive = env->GetMethodID(classClass, "isPrimitive", "()Z");
+    state.classClass = static_cast<jclass>(env->NewGlobalRef(classClass));
     env->DeleteLocalRef(classClass);
     env->DeleteLocalRef(objectClass);
     env->DeleteLocalRef(throwableClass);
     Check(env, state);
+
+    const jclass fieldClass = env->FindClass("java/lang/reflect/Field");
+    Check(env, state);
+    state.fieldGetType = env->GetMethodID(fieldClass, "getType", "()Ljava/lang/Class;");
+    env->DeleteLocalRef(fieldClass);
+    Check(env, state);
+    const jclass methodClass = env->FindClass("java/lang/reflect/Method");
+    Check(env, state);
+    state.methodGetReturnType = env->GetMethodID(methodClass, "getReturnType", "()Ljava/lang/Class;");
+    env->DeleteLocalRef(methodClass);
+    Check(env, state);
+    const jclass integerClass = env->FindClass("java/lang/Integer");
+    Check(env, state);
+    const jfieldID intType = env->GetStaticFieldID(integerClass, "TYPE", "Ljava/lang/Class;");
+    Check(env, state);
+    const jobject intClass = env->GetStaticObjectField(integerClass, intType);
+    state.intClass = static_cast<jclass>(env->NewGlobalRef(intClass));
+    env->DeleteLocalRef(intClass);
+    env->DeleteLocalRef(integerClass);
 
     state.handlerClass = GlobalClass(env, kHandlerClass);
     Check(env, state);
@@ -500,7 +636,8 @@ void Bind(JNIEnv* env, State& state) {
 }
 
 void Unbind(JNIEnv* env, State& state) {
-    for (jclass* type : {&state.stringClass, &state.handlerClass, &state.messagesClass, &state.runtimeExceptionClass}) {
+    for (jclass* type : {&state.stringClass, &state.handlerClass, &state.messagesClass, &state.runtimeExceptionClass,
+                         &state.classClass, &state.intClass}) {
         if (*type) env->DeleteGlobalRef(*type);
         *type = nullptr;
     }

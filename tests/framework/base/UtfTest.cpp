@@ -90,5 +90,28 @@ TEST(UtfTest, TrimTakesAsciiWhiteSpaceOffBothEnds) {
     EXPECT_EQ(Trim(text).data(), text.data() + 2) << "a view into the text, not a copy";
 }
 
+TEST(UtfTest, EmptyOrWhiteSpaceCountsUnicodeSpacesButNothingElse) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"", true},
+        {" ", true},
+        {" \t\r\n\v\f", true},
+        {"\xC2\xA0\xE3\x80\x80\xE2\x80\xA8", true},  // no-break, ideographic, line separator
+        {"x", false},
+        {"  x  ", false},
+        {"\0"sv, false},
+        {"\xE2\x80\x8B", false},  // a zero-width space is no white space
+        {"\xC2", false},            // nor is a broken sequence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(IsEmptyOrWhiteSpace(c.text), c.blank);
+    }
+}
+
 }  // namespace
 }  // namespace Framework

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +56,10 @@ template <class V>
 struct IsWeakRefList : std::false_type {};
 template <class T>
 struct IsWeakRefList<std::vector<WeakRef<T>>> : std::true_type {};
+template <class V>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 
 nlohmann::json ReferenceJson(std::int32_t instanceId);
 [[noreturn]] void ThrowWrongReference(const Framework::Object* target, const Framework::Type& expected);
@@ -116,7 +121,8 @@ nlohmann::json WriteReference(const WeakRef<T>& ref) {
 
 // The metadata of one authored field, `Member` a data member of a component:
 // values through their JSON form, WeakRef members and lists of them as
-// references ({"ref": id}, or null).
+// references ({"ref": id}, or null), an optional value as null when it has
+// none.
 template <auto Member>
 Framework::FieldInfo Field(std::string name) {
     using Traits = detail::MemberTraits<decltype(Member)>;
@@ -145,6 +151,19 @@ Framework::FieldInfo Field(std::string name) {
             refs.reserve(json.size());
             for (const auto& item : json) refs.emplace_back(detail::ResolveAs<T>(item, resolve));
             static_cast<C&>(o).*Member = std::move(refs);
+        };
+    } else if constexpr (detail::IsOptional<V>::value) {
+        field.Get = [](const Framework::Object& o) {
+            const V& value = static_cast<const C&>(o).*Member;
+            return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+        };
+        field.Set = [](Framework::Object& o, const nlohmann::json& json, const Framework::ReferenceResolver&) {
+            V& value = static_cast<C&>(o).*Member;
+            if (json.is_null()) {
+                value.reset();
+            } else {
+                value = detail::ReadValue<typename V::value_type>(json);
+            }
         };
     } else {
         field.Get = [](const Framework::Object& o) { return nlohmann::json(static_cast<const C&>(o).*Member); };

@@ -1,0 +1,43 @@
+#include "engine/EngineFrameworkTypes.h"
+
+#include "engine/components/DefaultSettingHelper.h"
+#include "engine/components/EngineFrameworkComponent.h"
+#include "engine/components/EventComponent.h"
+#include "engine/components/FlowComponent.h"
+#include "engine/components/FsmComponent.h"
+#include "engine/components/ObjectPoolComponent.h"
+#include "engine/components/SettingComponent.h"
+#include "engine/components/TimerComponent.h"
+#include "engine/context/AppContextUtility.h"
+#include "engine/context/ThreadHelper.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/base/Type.h"
+#include "platform/engine/EngineTypes.h"
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/services/LoadTimeHooks.h"
+
+#include <mutex>
+
+namespace EngineFramework {
+
+void RegisterEngineFrameworkTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Framework::RegisterFrameworkTypes();
+        Engine::RegisterEngineTypes();
+        using Framework::RegisterType;
+        RegisterType<EngineFrameworkComponent, Engine::Behaviour>("EngineFramework.EngineFrameworkComponent");
+        RegisterType<EventComponent, EngineFrameworkComponent>("EngineFramework.EventComponent");
+        RegisterType<FsmComponent, EngineFrameworkComponent>("EngineFramework.FsmComponent");
+        RegisterType<ObjectPoolComponent, EngineFrameworkComponent>("EngineFramework.ObjectPoolComponent");
+        RegisterType<TimerComponent, EngineFrameworkComponent>("EngineFramework.TimerComponent");
+        FlowComponent::Register();
+        SettingComponent::Register();
+        RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
+
+        Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
+        Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);
+    });
+}
+
+}  // namespace EngineFramework
