@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,7 @@ BENCHMARK(BM_NewDelete);
 void BM_PoolAcquireReleaseThreads(benchmark::State& state) {
     for (auto _ : state) {
         Record* record = Framework::ReferencePool::Acquire<Record>();
+        record->id = 1;
         benchmark::DoNotOptimize(record);
         Framework::ReferencePool::Release(record);
     }
@@ -59,10 +61,37 @@ BENCHMARK(BM_PoolAcquireReleaseThreads)->Threads(4);
 void BM_NewDeleteThreads(benchmark::State& state) {
     for (auto _ : state) {
         auto record = std::make_unique<Record>();
+        record->id = 1;
         benchmark::DoNotOptimize(record.get());
     }
 }
 BENCHMARK(BM_NewDeleteThreads)->Threads(4);
+
+// More records at once than a thread's cache holds (a frame's worth of
+// events), so half of them pass through the shared queue; per record.
+constexpr int kBurst = 64;
+
+void BM_PoolBurst(benchmark::State& state) {
+    std::vector<Record*> records(kBurst);
+    for (auto _ : state) {
+        for (Record*& record : records) record = Framework::ReferencePool::Acquire<Record>();
+        benchmark::DoNotOptimize(records.data());
+        for (Record* record : records) Framework::ReferencePool::Release(record);
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_PoolBurst);
+
+void BM_NewDeleteBurst(benchmark::State& state) {
+    std::vector<std::unique_ptr<Record>> records(kBurst);
+    for (auto _ : state) {
+        for (auto& record : records) record = std::make_unique<Record>();
+        benchmark::DoNotOptimize(records.data());
+        for (auto& record : records) record.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_NewDeleteBurst);
 
 using Framework::Utility::Text;
 

@@ -10,9 +10,9 @@
 namespace Framework {
 
 enum class ReferenceState : std::uint8_t {
-    Detached,  // created by the pool or a caller, never handed out yet
+    Detached,  // made by its caller, never by the pool: the pool refuses it
     InUse,     // handed out by the pool
-    Free,      // back in the pool's free queue
+    Free,      // back in the pool's free records
 };
 
 // A short-lived record that the reference pool hands out and takes back.
@@ -28,8 +28,11 @@ public:
 
     ReferenceState PoolState() const noexcept { return mState.load(std::memory_order_acquire); }
     std::uint32_t Generation() const noexcept { return mCell->generation.load(std::memory_order_acquire); }
-    // The pool collection the record belongs to, or none.
+    // The pool collection that made the record, or none.
     const void* PoolOwner() const noexcept { return mOwner.load(std::memory_order_acquire); }
+    // Whether the pool made the record (Acquire or Add). Only such records
+    // may be released into it; one its caller made stays its caller's.
+    bool IsFromPool() const noexcept { return PoolOwner() != nullptr; }
 
 protected:
     IReference();
@@ -58,6 +61,13 @@ struct ReferenceAccess {
     static bool Transition(IReference& record, ReferenceState from, ReferenceState to) noexcept {
         return record.mState.compare_exchange_strong(from, to, std::memory_order_acq_rel);
     }
+    // For a record the caller holds alone (one just made, or taken from the
+    // free records): no other thread can move it meanwhile.
+    static void SetState(IReference& record, ReferenceState state) noexcept {
+        record.mState.store(state, std::memory_order_release);
+    }
+    // Marks the record as made by the pool collection `owner`; set once,
+    // before the record is handed out.
     static void SetOwner(IReference& record, const void* owner) noexcept {
         record.mOwner.store(owner, std::memory_order_release);
     }

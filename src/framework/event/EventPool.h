@@ -29,6 +29,11 @@ inline thread_local const void* tDeliveringPool = nullptr;
 // to the main thread; the handler lists are immutable snapshots, so any
 // thread may read them, and no handler ever runs under a lock that a
 // publisher needs.
+//
+// A delivered event goes back to the reference pool when the pool made it.
+// One its caller made (on the stack, say) is delivered the same way and stays
+// its caller's: nothing here releases or deletes it, and a queued one must
+// live until its Update.
 template <class T>
 class EventPool {
 public:
@@ -160,8 +165,8 @@ public:
         detail::tDeliveringPool = outer;
     }
 
-    // Drops every queued event (back to the reference pool) and every
-    // handler.
+    // Drops every queued event (back to the reference pool, when it came from
+    // there) and every handler.
     void Shutdown() {
         std::deque<QueuedEvent*> dropped;
         {
@@ -174,7 +179,7 @@ public:
         for (QueuedEvent* entry : dropped) {
             T* e = entry->mEventArgs;
             ReferencePool::Release(entry);
-            ReferencePool::Release(e);
+            GiveBack(*e);
         }
         std::lock_guard lock(mHandlersMutex);
         mEventHandlers.clear();
@@ -208,9 +213,14 @@ private:
         return it == mEventHandlers.end() ? nullptr : it->second;
     }
 
+    // A pooled event back to the reference pool; a caller's own stays theirs.
+    static void GiveBack(T& e) {
+        if (e.IsFromPool()) ReferencePool::Release(&e);
+    }
+
     // Handlers run in subscription order over the list as it was when the
-    // delivery began. The event goes back to the reference pool afterwards,
-    // also when a handler throws.
+    // delivery began. A pooled event goes back to the reference pool
+    // afterwards, also when a handler throws.
     void HandleEvent(Object* sender, T& e) {
         const int id = e.Id();
         Snapshot list;
@@ -230,10 +240,10 @@ private:
                 unhandled = !HasFlag(mEventPoolMode, EventPoolMode::AllowNoHandler);
             }
         } catch (...) {
-            ReferencePool::Release(&e);
+            GiveBack(e);
             throw;
         }
-        ReferencePool::Release(&e);
+        GiveBack(e);
         if (unhandled) throw FrameworkException(Utility::Text::Format("Event '{0}' not allow no handler.", id));
     }
 

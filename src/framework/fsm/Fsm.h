@@ -142,7 +142,7 @@ public:
         if (IReference** stored = mDatas.Find(key)) {
             // The very record stored again, or one stored under another name
             // too, is still held: releasing it would hand it to someone else.
-            if (*stored != nullptr && *stored != data && !HeldElsewhere(*stored, key)) ReferencePool::Release(*stored);
+            if (*stored != nullptr && *stored != data && !HeldElsewhere(*stored, key)) ReleaseData(*stored);
         }
         mDatas.Set(key, data);
     }
@@ -150,7 +150,7 @@ public:
         std::string key = CheckDataName(name);
         IReference* data = nullptr;
         if (!mDatas.Remove(key, data)) return false;
-        if (data != nullptr && !HeldElsewhere(data, key)) ReferencePool::Release(data);
+        if (data != nullptr && !HeldElsewhere(data, key)) ReleaseData(data);
         return true;
     }
 
@@ -175,7 +175,7 @@ public:
                 released.push_back(data);
         }
         mDatas.Clear();
-        for (IReference* data : released) ReferencePool::Release(data);
+        for (IReference* data : released) ReleaseData(data);
         mIsDestroyed = true;
     }
 
@@ -238,6 +238,12 @@ private:
     static std::string CheckDataName(std::string_view name) {
         if (name.empty()) throw FrameworkException("Data name is invalid.");
         return std::string(name);
+    }
+
+    // Data the pool made goes back to it; a record its caller made stays
+    // theirs.
+    static void ReleaseData(IReference* data) {
+        if (data->IsFromPool()) ReferencePool::Release(data);
     }
 
     bool HeldElsewhere(const IReference* data, const std::string& except) const {

@@ -32,6 +32,9 @@ std::atomic<bool> gStrictCheck{false};
 
 void ListLocked(Table& table, ReferenceCollection& collection, std::atomic<bool>& listed) {
     if (listed.load(std::memory_order_relaxed)) return;
+    // A collection someone made on their own is not the pool's to list.
+    const auto it = table.all.find(&collection.ReferenceType());
+    if (it == table.all.end() || it->second.get() != &collection) return;
     table.listed.push_back(&collection);
     listed.store(true, std::memory_order_release);
 }
@@ -87,16 +90,26 @@ IReference* ReferencePool::Acquire(const Type* referenceType) {
 }
 
 void ReferencePool::Release(IReference* reference) {
-    if (reference == nullptr) throw FrameworkException("Reference is invalid.");
+    // A record comes back to the collection that made it. One the pool never
+    // made (an event on its caller's stack) is refused in either mode: taking
+    // it in would hand out, and one day delete, memory the pool does not own.
     // A live record's type is concrete and an IReference by construction, so
     // the strict type check has nothing to find here.
-    auto* owner = static_cast<ReferenceCollection*>(const_cast<void*>(reference->PoolOwner()));
-    if (owner == nullptr) {
-        owner = &GetReferenceCollection(&TypeRegistry::Instance().Ensure(typeid(*reference), TypeKind::Class));
-    } else if (!owner->mListed.load(std::memory_order_acquire)) {
-        List(*owner);
+    auto* owner = reference == nullptr ? nullptr
+                                       : static_cast<ReferenceCollection*>(const_cast<void*>(reference->PoolOwner()));
+    if (owner == nullptr || !owner->mListed.load(std::memory_order_acquire)) [[unlikely]] {
+        ReleaseSlow(reference);
+        return;
     }
-    owner->Release(*reference, EnableStrictCheck());
+    owner->Release(*reference, gStrictCheck.load(std::memory_order_relaxed));
+}
+
+void ReferencePool::ReleaseSlow(IReference* reference) {
+    if (reference == nullptr) throw FrameworkException("Reference is invalid.");
+    auto* owner = static_cast<ReferenceCollection*>(const_cast<void*>(reference->PoolOwner()));
+    if (owner == nullptr) throw InvalidOperationException("The reference is not from the pool.");
+    List(*owner);
+    owner->Release(*reference, gStrictCheck.load(std::memory_order_relaxed));
 }
 
 void ReferencePool::Add(const Type* referenceType, int count) {
@@ -114,18 +127,20 @@ void ReferencePool::RemoveAll(const Type* referenceType) {
     GetReferenceCollection(referenceType).RemoveAll();
 }
 
+// Both reach the collections off the table too: a release racing a ClearAll
+// may have put a record into one after it was taken off, and a thread that
+// ends gives its cached records back to its collections, listed or not.
 void ReferencePool::ReleaseUnused() {
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
-    for (ReferenceCollection* collection : table.listed) collection->RemoveAll();
+    for (auto& [type, collection] : table.all) collection->RemoveAll();
 }
 
 void ReferencePool::ClearAll() {
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
-    for (ReferenceCollection* collection : table.listed) {
-        collection->RemoveAll();
-        collection->ResetCounters();
+    for (auto& [type, collection] : table.all) {
+        collection->DropAllAndReset();
         collection->mListed.store(false, std::memory_order_release);
     }
     table.listed.clear();

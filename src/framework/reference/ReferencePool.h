@@ -10,7 +10,8 @@
 namespace Framework {
 
 // The process-wide, thread-safe pool of short-lived records: one free queue
-// per concrete type, oldest record first, each reset by its Clear when it
+// per concrete type (with a small cache per thread in front of it, see
+// ReferenceCollection), oldest record first, each reset by its Clear when it
 // comes back. A record belongs to whoever acquired it until it is released.
 // Records made by type record (Acquire(Type), Add(Type)) come from the
 // type's factory: register them with RegisterType<T, IReference>().
@@ -30,10 +31,13 @@ public:
     static T* Acquire() {
         static_assert(std::is_base_of_v<IReference, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>,
                       "a pooled record is a concrete IReference with a parameterless constructor");
-        return CollectionOf<T>().template Acquire<T>();
+        return CollectionOf<T>().template Take<T>();
     }
     static IReference* Acquire(const Type* referenceType);
 
+    // Takes back a record the pool made (Acquire, Add). Any other record,
+    // strict checking on or off, raises InvalidOperationException "The
+    // reference is not from the pool." and changes nothing.
     static void Release(IReference* reference);
 
     template <class T>
@@ -71,6 +75,7 @@ private:
     static void InternalCheckReferenceType(const Type* referenceType);
     static ReferenceCollection& GetReferenceCollection(const Type* referenceType);
     static void List(ReferenceCollection& collection);
+    [[gnu::noinline]] static void ReleaseSlow(IReference* reference);
 };
 
 }  // namespace Framework

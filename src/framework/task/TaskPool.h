@@ -18,7 +18,7 @@ namespace Framework {
 // Runs pooled tasks on a fixed set of agents: waiting tasks by priority, each
 // Update frees the agents whose tasks are done, ticks the busy ones, then
 // hands waiting tasks to free agents. Finished and removed tasks go back to
-// the reference pool. One thread; the owner ticks it.
+// the reference pool when it made them. One thread; the owner ticks it.
 template <class T>
 class TaskPool final {
     static_assert(std::is_base_of_v<TaskBase, T>, "tasks derive from TaskBase");
@@ -65,7 +65,7 @@ public:
         if (waiting != mWaitingTasks.end()) {
             T* task = *waiting;
             mWaitingTasks.erase(waiting);
-            ReferencePool::Release(task);
+            GiveBack(task);
             return true;
         }
         auto working = std::find_if(mWorkingAgents.begin(), mWorkingAgents.end(),
@@ -84,7 +84,7 @@ public:
             }
             T* task = *it;
             it = mWaitingTasks.erase(it);
-            ReferencePool::Release(task);
+            GiveBack(task);
             ++count;
         }
         for (auto it = mWorkingAgents.begin(); it != mWorkingAgents.end();) {
@@ -100,7 +100,7 @@ public:
 
     int RemoveAllTasks() {
         const int count = WaitingTaskCount() + WorkingAgentCount();
-        for (T* task : std::exchange(mWaitingTasks, {})) ReferencePool::Release(task);
+        for (T* task : std::exchange(mWaitingTasks, {})) GiveBack(task);
         while (!mWorkingAgents.empty()) FreeAgent(mWorkingAgents.begin());
         return count;
     }
@@ -122,6 +122,12 @@ public:
 private:
     using AgentIterator = typename std::list<Agent*>::iterator;
 
+    // A pooled task back to the reference pool; one its caller made stays
+    // theirs.
+    static void GiveBack(T* task) {
+        if (task->IsFromPool()) ReferencePool::Release(task);
+    }
+
     // Resets the busy agent, frees it and releases its task.
     AgentIterator FreeAgent(AgentIterator it) {
         Agent* agent = *it;
@@ -129,7 +135,7 @@ private:
         agent->Reset();
         mFreeAgents.push_back(agent);
         auto next = mWorkingAgents.erase(it);
-        ReferencePool::Release(task);
+        GiveBack(task);
         return next;
     }
 
@@ -162,7 +168,7 @@ private:
                 mFreeAgents.push_back(agent);
                 mWorkingAgents.erase(busy);
                 mWaitingTasks.erase(it);
-                ReferencePool::Release(task);
+                GiveBack(task);
                 throw;
             }
             if (status != StartTaskStatus::CanResume) {
@@ -172,7 +178,7 @@ private:
             }
             if (status != StartTaskStatus::HasToWait) mWaitingTasks.erase(it);
             if (status == StartTaskStatus::Done || status == StartTaskStatus::UnknownError) {
-                ReferencePool::Release(task);
+                GiveBack(task);
             }
             it = next;
         }
@@ -180,10 +186,10 @@ private:
 
     // Tasks still held when the pool goes: back to the reference pool.
     void ReleaseTasks() {
-        for (T* task : mWaitingTasks) ReferencePool::Release(task);
+        for (T* task : mWaitingTasks) GiveBack(task);
         mWaitingTasks.clear();
         for (Agent* agent : mWorkingAgents) {
-            if (T* task = agent->Task()) ReferencePool::Release(task);
+            if (T* task = agent->Task()) GiveBack(task);
         }
         mWorkingAgents.clear();
     }

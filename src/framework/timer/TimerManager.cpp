@@ -131,7 +131,7 @@ int TimerManager::CreateTimer(TimerCallback callback, TimeSpan* timeSpan) {
     const float delay = timeSpan->Delay();
     const int times = timeSpan->Times();
     const float interval = timeSpan->Interval();
-    ReferencePool::Release(timeSpan);
+    if (timeSpan->IsFromPool()) ReferencePool::Release(timeSpan);  // a caller's own stays theirs
     return Create(group, false, delay, times, interval, std::move(callback));
 }
 
@@ -141,7 +141,7 @@ int TimerManager::CreateTimer(TimerCallback callback, FrameSpan* frameSpan) {
     const auto delay = static_cast<float>(frameSpan->Delay());
     const int times = frameSpan->Times();
     const auto interval = static_cast<float>(frameSpan->Interval());
-    ReferencePool::Release(frameSpan);
+    if (frameSpan->IsFromPool()) ReferencePool::Release(frameSpan);  // a caller's own stays theirs
     return Create(group, true, delay, times, interval, std::move(callback));
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,26 @@ protected:
 };
 
 using ::testing::ElementsAre;
+
+// What the reference pool counts for one record type.
+struct PoolCounts {
+    int unused, using_, acquire, release, add;
+    bool operator==(const PoolCounts&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const PoolCounts& c) {
+    return out << "{unused " << c.unused << ", using " << c.using_ << ", acquire " << c.acquire << ", release "
+               << c.release << ", add " << c.add << "}";
+}
+template <class T>
+PoolCounts PoolCountsOf() {
+    for (const ReferenceCollection* c : ReferencePool::Pools()) {
+        if (&c->ReferenceType() == &TypeOf<T>()) {
+            return {c->UnusedReferenceCount(), c->UsingReferenceCount(), c->AcquireReferenceCount(),
+                    c->ReleaseReferenceCount(), c->AddReferenceCount()};
+        }
+    }
+    return {};
+}
 
 TEST_F(EventManagerTest, IsTheRegistrysUpdateModuleAtItsPriority) {
     EXPECT_EQ(FrameworkManager::GetManager<IEventManager>(), manager);
@@ -212,6 +234,59 @@ TEST_F(EventManagerTest, ShutdownReturnsQueuedEventsAndForgetsHandlers) {
     EXPECT_EQ(manager->EventCount(), 0);
 }
 
+// An event its caller made is delivered like a pooled one and stays the
+// caller's: never cleared, never taken into the reference pool.
+TEST_F(EventManagerTest, CallerOwnedEventsAreDeliveredAndStayTheirs) {
+    manager->Subscribe(Ping::EventId(), H<&Listener::OnPing>());
+    ReferencePool::Release(Ping::Create(0));
+    const PoolCounts before = PoolCountsOf<Ping>();
+
+    Ping onStack;
+    onStack.value = 4;
+    manager->PublishNow(nullptr, &onStack);
+    auto onHeap = std::make_unique<Ping>();
+    onHeap->value = 5;
+    manager->Publish(nullptr, onHeap.get());
+    FrameworkManager::Update(0, 0, 1);
+    EXPECT_THAT(listener.log, ElementsAre("ping 4", "ping 5"));
+    EXPECT_EQ(onStack.value, 4);
+    EXPECT_EQ(onHeap->value, 5);
+    EXPECT_EQ(onStack.PoolState(), ReferenceState::Detached);
+    EXPECT_EQ(PoolCountsOf<Ping>(), before);
+
+    // Also when a handler throws, and when the manager shuts down with it
+    // queued.
+    manager->Subscribe(Ping::EventId(), H<&Listener::OnPingThrow>());
+    EXPECT_THROW(manager->PublishNow(nullptr, &onStack), std::runtime_error);
+    manager->Publish(nullptr, onHeap.get());
+    dynamic_cast<FrameworkModule*>(manager)->Shutdown();
+    EXPECT_EQ(onStack.value, 4);
+    EXPECT_EQ(onHeap->value, 5);
+    EXPECT_EQ(PoolCountsOf<Ping>(), before);
+
+    // The pool hands out its own record again, not the caller's.
+    Ping* pooled = Ping::Create(6);
+    EXPECT_NE(pooled, &onStack);
+    EXPECT_NE(pooled, onHeap.get());
+    ReferencePool::Release(pooled);
+}
+
+// A pooled event still goes back to the pool after delivery, now and queued.
+TEST_F(EventManagerTest, PooledEventsGoBackToThePoolAfterDelivery) {
+    manager->Subscribe(Ping::EventId(), H<&Listener::OnPing>());
+    ReferencePool::Release(Ping::Create(0));
+    const PoolCounts before = PoolCountsOf<Ping>();
+    ASSERT_EQ(before.unused, 1);
+    Ping* now = Ping::Create(1);
+    manager->PublishNow(nullptr, now);
+    EXPECT_EQ(now->PoolState(), ReferenceState::Free);
+    Ping* queued = Ping::Create(2);
+    manager->Publish(nullptr, queued);
+    FrameworkManager::Update(0, 0, 1);
+    EXPECT_EQ(queued->PoolState(), ReferenceState::Free);
+    EXPECT_EQ(PoolCountsOf<Ping>(), (PoolCounts{before.unused, 0, before.acquire + 2, before.release + 2, before.add}));
+}
+
 // Publishers on other threads while the main thread delivers and handlers
 // run on whichever thread calls PublishNow.
 TEST(EventManagerThreads, CrossThreadPublishAndPublishNow) {
@@ -233,6 +308,7 @@ TEST(EventManagerThreads, CrossThreadPublishAndPublishNow) {
     constexpr int kThreads = 4;
     constexpr int kEach = 2000;
     std::atomic<bool> go{false};
+    std::atomic<int> published{0};
     std::vector<std::thread> publishers;
     for (int t = 0; t < kThreads; ++t) {
         publishers.emplace_back([&] {
@@ -241,15 +317,15 @@ TEST(EventManagerThreads, CrossThreadPublishAndPublishNow) {
                 manager->Publish(nullptr, Ping::Create(0));
                 manager->PublishNow(nullptr, Ping::Create(1));
             }
+            published.fetch_add(1);
         });
     }
     go.store(true);
     int updates = 0;
-    while (counter.queued.load() < kThreads * kEach && updates < 1'000'000) {
-        FrameworkManager::Update(0, 0, ++updates);
-        EXPECT_GE(manager->EventCount(), 0);
-    }
+    while (published.load() < kThreads) FrameworkManager::Update(0, 0, ++updates);
     for (auto& p : publishers) p.join();
+    // Every event published is either delivered or still queued.
+    EXPECT_EQ(manager->EventCount(), kThreads * kEach - counter.queued.load());
     FrameworkManager::Update(0, 0, ++updates);
     EXPECT_EQ(counter.queued.load(), kThreads * kEach);
     EXPECT_EQ(counter.now.load(), kThreads * kEach);

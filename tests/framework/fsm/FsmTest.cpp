@@ -239,6 +239,24 @@ TEST_F(FsmTest, DataRecordsGoBackToThePoolOnceNoLongerHeld) {
     EXPECT_EQ(shared->PoolState(), ReferenceState::Free);
 }
 
+// Data its caller made is stored like pooled data but never released: it
+// stays the caller's when replaced, removed or left behind by Destroy.
+TEST_F(FsmTest, CallerOwnedDataStaysTheCallers) {
+    PlayerFsm& fsm = Make();
+    Payload mine;
+    auto* pooled = ReferencePool::Acquire<Payload>();
+    fsm.SetData("a", &mine);
+    EXPECT_EQ(fsm.GetData<Payload>("a"), &mine);
+    fsm.SetData("a", pooled);
+    fsm.SetData("b", &mine);
+    EXPECT_TRUE(fsm.RemoveData("b"));
+    fsm.SetData("c", &mine);
+    fsm.Destroy();
+    EXPECT_EQ(mine.clears, 0);
+    EXPECT_EQ(mine.PoolState(), ReferenceState::Detached);
+    EXPECT_EQ(pooled->PoolState(), ReferenceState::Free);
+}
+
 TEST_F(FsmTest, DestroyClearsTheMachineIntoThePool) {
     PlayerFsm& fsm = Make();
     auto* payload = ReferencePool::Acquire<Payload>();

@@ -121,6 +121,32 @@ TEST_F(TaskPoolTest, DoneTaskFreesItsAgentForAWaitingTaskInTheSameTick) {
     EXPECT_EQ(agent->Task()->SerialId(), 2);
 }
 
+// A task its caller made runs like a pooled one and is never released: it
+// stays the caller's when done or removed.
+TEST_F(TaskPoolTest, CallerOwnedTasksRunAndStayTheCallers) {
+    AddAgent("a");
+    Job mine;
+    mine.Init(7, "", 0, std::any());
+    pool.AddTask(&mine);
+    pool.Update(0, 0);
+    mine.SetDone(true);
+    pool.Update(0, 0);
+    EXPECT_THAT(Starts(), ElementsAre("a start 7"));
+    EXPECT_EQ(pool.FreeAgentCount(), 1);
+    EXPECT_EQ(mine.SerialId(), 7) << "not cleared";
+    EXPECT_EQ(mine.PoolState(), ReferenceState::Detached);
+
+    Job waiting;
+    waiting.Init(8, "", 0, std::any());
+    pool.AddTask(Job::Create(9, "", 0));
+    pool.AddTask(&waiting);
+    EXPECT_TRUE(pool.RemoveTask(8));
+    EXPECT_EQ(waiting.SerialId(), 8);
+    pool.AddTask(&waiting);
+    EXPECT_EQ(pool.RemoveAllTasks(), 2);
+    EXPECT_EQ(waiting.SerialId(), 8);
+}
+
 TEST_F(TaskPoolTest, PausedDoesNothing) {
     AddAgent("a");
     pool.AddTask(Job::Create(1, "", 0));
