@@ -134,7 +134,9 @@ std::optional<std::string> MaskDocument(std::string_view text, int embedding) {
     DuplicateMembers duplicates;
     // Member order is kept so that a masked line reads like the original.
     Json document = Json::parse(mended, std::ref(duplicates), false);
-    if (document.is_discarded()) return std::nullopt;
+    // A cut-off or broken document cannot be walked, and may still hold a
+    // secret in plain sight.
+    if (document.is_discarded()) return std::string(SecretMask::kMask);
     const bool masked = MaskNode(document, embedding);
     if (!masked && !duplicates.Found()) return std::nullopt;
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -10,7 +10,7 @@ namespace EngineSdkConverter::SDK {
 // and author codes, at any depth) replaced by "***", also inside JSON
 // documents carried in its strings (a reply's "result" holds the login
 // record as JSON text). A document nested too deeply to read, or carried
-// too many levels down, is hidden whole. Any other text, and a document
+// too many levels down, or one that cannot be read, is hidden whole. Any other text, and a document
 // without secrets, is returned unchanged.
 class SecretMask {
 public:

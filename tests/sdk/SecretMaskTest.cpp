@@ -20,7 +20,6 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
         {"https://127.0.0.1/x?token=abc", "https://127.0.0.1/x?token=abc"},
         {"{ \"serverURL\" : \"u\",  \"autoLogoutCallback\": null }", "{ \"serverURL\" : \"u\",  \"autoLogoutCallback\": null }"},
         {"{\"countryCode\":\"86\",\"productCode\":\"p\"}", "{\"countryCode\":\"86\",\"productCode\":\"p\"}"},
-        {"{\"token\": ", "{\"token\": "},  // broken JSON is shown as it is
         {"[1,2]", "[1,2]"},
         // Secrets, by name in any spelling and at any depth; order kept.
         {"{\"loginType\":\"phone\",\"token\":\"t\"}", "{\"loginType\":\"phone\",\"token\":\"***\"}"},
@@ -39,7 +38,11 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
         {R"({"error":"","result":"{\"jwttoken\":\"j\",\"userId\":\"u\"}"})",
          R"({"error":"","result":"{\"jwttoken\":\"***\",\"userId\":\"u\"}"})"},
         {R"({"list":["{\"pin\":\"1\"}","x",["{\"a\":1}"]]})", R"({"list":["{\"pin\":\"***\"}","x",["{\"a\":1}"]]})"},
-        {R"({"result":"{\"a\":1}","note":"{not json"})", R"({"result":"{\"a\":1}","note":"{not json"})"},
+        {R"({"result":"{\"a\":1}","note":"{not json"})", R"({"result":"{\"a\":1}","note":"***"})"},
+        // A broken or cut-off document may hold a secret: hidden whole.
+        {"{\"token\": ", "***"},
+        {"{\"userId\":\"u\",\"token\":\"tk-1\",\"name\":", "***"},
+        {"[\"a\"", "***"},
         // Ill-formed UTF-8 does not keep secrets readable.
         {"{\"token\":\"t\",\"name\":\"\xFF\"}", "{\"token\":\"***\",\"name\":\"\xEF\xBF\xBD\"}"},
         {"{\"name\":\"\xFF\"}", "{\"name\":\"\xFF\"}"},
@@ -78,11 +81,11 @@ TEST(SecretMaskTest, DocumentsCarriedInStringsAreReadToACap) {
 
 TEST(SecretMaskTest, DocumentsNestedTooDeeplyAreHiddenWhole) {
     const auto nested = [](int depth) {
-        return std::string(static_cast<std::size_t>(depth - 1), '[') + R"({"token":"t","s":"[[{"})" +
+        return std::string(static_cast<std::size_t>(depth - 1), '[') + R"({"token":"t","s":"x[[{"})" +
                std::string(static_cast<std::size_t>(depth - 1), ']');
     };
     EXPECT_EQ(SecretMask::Mask(nested(64)),
-              std::string(63, '[') + R"({"token":"***","s":"[[{"})" + std::string(63, ']'));
+              std::string(63, '[') + R"({"token":"***","s":"x[[{"})" + std::string(63, ']'));
     EXPECT_EQ(SecretMask::Mask(nested(65)), "***");
     EXPECT_EQ(SecretMask::Mask(std::string(100000, '[')), "***");
 }
