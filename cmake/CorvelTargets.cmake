@@ -46,7 +46,8 @@ function(corvel_library name)
 endfunction()
 
 # The suite names of the GoogleTest cases in the given files. The files become
-# configure inputs, so a suite renamed or added re-runs the selection above.
+# configure inputs, so editing one re-runs the choice of programs for the
+# sanitizer targets.
 function(corvel_suite_names out)
   set(names)
   foreach(src IN LISTS ARGN)
