@@ -1,13 +1,18 @@
 # The project's commands. Each installs what it needs first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+SHELL := /bin/bash
 
-.PHONY: all deps build test bench fuzz asan tsan clean
+.PHONY: all deps fuzz-deps build test bench fuzz asan tsan clean
 
 all: build
 
 deps:
 	bash scripts/install-deps.sh
+
+# clang and its fuzzer runtime on top of the usual packages.
+fuzz-deps:
+	bash scripts/install-deps.sh --fuzz
 
 build: deps
 	cmake --preset default
@@ -16,6 +21,7 @@ build: deps
 test: build
 	ctest --preset default -j $(JOBS)
 
+# The asan and tsan build presets build only the test programs they run.
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
@@ -29,15 +35,30 @@ tsan: deps
 bench: build
 	@set -e; for b in build/default/bench/*_bench; do echo "== $$b"; $$b; done
 
-fuzz: deps
+# Every target at once, at most JOBS at a time, each with its own corpus,
+# artifacts and log; the output of each failed target is printed.
+fuzz: fuzz-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	@set -e; mkdir -p build/fuzz/corpus build/fuzz/artifacts; \
-	for f in $$(cat build/fuzz/fuzzers.txt); do \
-	  echo "== $$f ($(FUZZ_SECONDS) s)"; mkdir -p build/fuzz/corpus/$$f; \
+	@set -eu; out=build/fuzz; running=0; names=(); \
+	for f in $$(cat $$out/fuzzers.txt); do \
+	  mkdir -p $$out/corpus/$$f $$out/artifacts/$$f $$out/logs; rm -f $$out/logs/$$f.rc; \
 	  seeds=""; [ -d fuzz/corpus/$$f ] && seeds=fuzz/corpus/$$f; \
-	  build/fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus/$$f $$seeds; \
-	done
+	  if [ $$running -ge $(JOBS) ]; then wait -n || true; running=$$((running - 1)); fi; \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  ( $$out/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$$out/artifacts/$$f/ $$out/corpus/$$f $$seeds >$$out/logs/$$f.log 2>&1 \
+	    && rc=0 || rc=$$?; echo $$rc >$$out/logs/$$f.rc ) & \
+	  names+=($$f); running=$$((running + 1)); \
+	done; \
+	wait; failed=(); \
+	for f in "$${names[@]}"; do \
+	  if [ "$$(cat $$out/logs/$$f.rc 2>/dev/null)" = 0 ]; then \
+	    echo "$$f: ok, $$(grep -o 'number_of_executed_units: *[0-9]*' $$out/logs/$$f.log | grep -o '[0-9]*$$') runs"; \
+	  else failed+=("$$f"); fi; \
+	done; \
+	for f in "$${failed[@]}"; do echo "== $$f FAILED; its output ($$out/logs/$$f.log):"; cat $$out/logs/$$f.log; done; \
+	[ $${#failed[@]} -eq 0 ] || { echo "fuzz: failed: $${failed[*]}"; exit 1; }
 
 clean:
 	rm -rf build

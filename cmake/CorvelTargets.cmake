@@ -6,6 +6,9 @@
 # corvel_test_program(NAME DIR <tests dir> [EXCLUDE <subdir>...] DEPS ...)
 #   One GoogleTest program per library; suite names pick the CTest label:
 #   *Threads -> threads, *Integration -> integration, *Jvm -> jvm, else unit.
+#   A program whose sources hold a *Threads suite joins corvel_threads_tests,
+#   one with any suite outside *Jvm joins corvel_non_jvm_tests (tests/
+#   makes both targets); the sanitizer presets build only those.
 
 set(CORVEL_SRC_ROOT "${CMAKE_SOURCE_DIR}/src")
 
@@ -42,6 +45,24 @@ function(corvel_library name)
   endif()
 endfunction()
 
+# The suite names of the GoogleTest cases in the given files. The files become
+# configure inputs, so editing one re-runs the choice of programs for the
+# sanitizer targets.
+function(corvel_suite_names out)
+  set(names)
+  foreach(src IN LISTS ARGN)
+    file(READ "${src}" text)
+    string(REGEX MATCHALL "\n[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\n]*[A-Za-z0-9_]+" found "\n${text}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE ".*\\([ \t\n]*" "" suite "${match}")
+      list(APPEND names "${suite}")
+    endforeach()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  list(REMOVE_DUPLICATES names)
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 function(corvel_test_program name)
   cmake_parse_arguments(A "" "DIR" "EXCLUDE;DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${A_DIR}/*Test.cpp")
@@ -55,6 +76,17 @@ function(corvel_test_program name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} corvel_test_support GTest::gmock GTest::gtest_main)
   corvel_warnings(${name})
+  corvel_suite_names(suites ${srcs})
+  set(threads_suites ${suites})
+  list(FILTER threads_suites INCLUDE REGEX "Threads$")
+  if(threads_suites)
+    add_dependencies(corvel_threads_tests ${name})
+  endif()
+  set(non_jvm_suites ${suites})
+  list(FILTER non_jvm_suites EXCLUDE REGEX "Jvm$")
+  if(non_jvm_suites)
+    add_dependencies(corvel_non_jvm_tests ${name})
+  endif()
   set(common DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} ${common} TEST_FILTER "*Threads.*" PROPERTIES LABELS "threads")
   gtest_discover_tests(${name} ${common} TEST_FILTER "*Integration.*" PROPERTIES LABELS "integration")

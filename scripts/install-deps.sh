@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
+# Installs every Debian package the build, the tests and the tools need;
+# with --fuzz also clang and its fuzzer runtime, which only `make fuzz` uses.
 # Idempotent: packages already present are skipped, and `apt-get update`
-# runs only when something must be installed.
+# runs only when something must be installed. Installing needs root or sudo;
+# without either it names the command to run as root and fails.
 set -euo pipefail
+
+usage() { echo "usage: $0 [--fuzz]" >&2; exit 2; }
 
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build ccache make pkg-config git
-  clang libclang-rt-14-dev
   # libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libboost-stacktrace1.81-dev
@@ -18,6 +21,13 @@ PACKAGES=(
   python3 binutils
   locales
 )
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+case "$#:${1:-}" in
+  0:) ;;
+  1:--fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+  *) usage ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,20 +36,38 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# A locale that writes decimal commas, so tests can prove formatting ignores
+# the process locale.
+need_locale=false
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then need_locale=true; fi
+
+if [ "${#missing[@]}" -eq 0 ] && ! $need_locale; then exit 0; fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: not root and sudo is not installed; as root, run:" >&2
+    if [ "${#missing[@]}" -gt 0 ]; then
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    fi
+    if $need_locale; then
+      echo "  echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen && locale-gen" >&2
+    fi
+    echo "then run this command again." >&2
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${SUDO[@]}" apt-get update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# A locale that writes decimal commas, so tests can prove formatting ignores
-# the process locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+if $need_locale; then
   if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    echo 'de_DE.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
   fi
-  $SUDO locale-gen >/dev/null
+  "${SUDO[@]}" locale-gen >/dev/null
 fi

@@ -46,6 +46,7 @@ protected:
         return receiver;
     }
 };
+using EngineThreads = EngineTest;
 
 TEST_F(EngineTest, FrameTimeFollowsTheInjectedClock) {
     EXPECT_EQ(Engine::Time::FrameCount(), 0);
@@ -96,7 +97,7 @@ TEST_F(EngineTest, PostedActionsRunAtTheStartOfTheNextFrame) {
     EXPECT_EQ(console[0].condition, "Framework.FrameworkException: action failed");
 }
 
-TEST_F(EngineTest, TheFrameLoopBelongsToTheMainThread) {
+TEST_F(EngineThreads, TheFrameLoopBelongsToTheMainThread) {
     EXPECT_TRUE(Engine::IsMainThread());
     bool otherIsMain = true;
     bool threw = false;
