@@ -114,6 +114,8 @@ public:
     static void ShowCollectThirdInfo();
     static std::optional<std::string> GetCustomKeyValue(Text key, Text defaultValue);
 
+    // The implementation in use; none before Init.
+    static const ISDKInterface* Implementation() noexcept { return _sdkInterface.get(); }
     // Back to the uninitialised state, for tests; the receiver's object is
     // left to the engine.
     static void Reset();
