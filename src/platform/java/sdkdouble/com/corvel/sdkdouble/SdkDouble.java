@@ -14,11 +14,14 @@ import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
+import java.util.function.Consumer;
 
 /**
- * State and controls of the SDK double: the calls it received, failures
- * scripted for the next call of a method, the values its returning methods
- * answer, and the SDK thread on which it answers and calls listeners.
+ * State and controls of the SDK double: the calls it received, the answers it
+ * gave, what is scripted for the next call of a method (an answer text, no
+ * answer, a failure, an answer on the calling thread), the values its
+ * returning methods answer, and the SDK thread on which it answers and calls
+ * listeners.
  */
 public final class SdkDouble {
     /** The engine object that receives the SDK's replies. */
@@ -28,7 +31,8 @@ public final class SdkDouble {
 
     private static final Object lock = new Object();
     private static final List<List<String>> calls = new ArrayList<>();
-    private static final Map<String, String> failures = new HashMap<>();
+    private static final List<List<String>> answers = new ArrayList<>();
+    private static final Map<String, Script> scripts = new HashMap<>();
     private static final Map<String, String> customKeyValues = new HashMap<>();
     private static String certificationInfo;
     private static LocalDeliverListener deliverListener;
@@ -44,48 +48,63 @@ public final class SdkDouble {
 
     private SdkDouble() {}
 
-    /** Records a call and throws the failure scripted for it, if any. */
-    public static void enter(String method, Object... args) {
+    /**
+     * Records a call and throws the failure scripted for it, if any; the call
+     * answers through what is returned, as scripted.
+     */
+    public static Call enter(String method, Object... args) {
         record(method, args);
-        String failure;
+        Script script;
         synchronized (lock) {
-            failure = failures.remove(method);
+            script = scripts.remove(method);
         }
-        if (failure != null) {
-            throw new IllegalStateException(failure);
+        if (script == null) {
+            script = new Script();
         }
+        if (script.failure != null) {
+            throw new IllegalStateException(script.failure);
+        }
+        return new Call(method, script);
     }
 
     /** The calls recorded since the last take, as a JSON array of [method, argument...] arrays. */
     public static String takeCalls() {
-        List<List<String>> taken;
-        synchronized (lock) {
-            taken = new ArrayList<>(calls);
-            calls.clear();
-        }
-        StringBuilder json = new StringBuilder("[");
-        for (int i = 0; i < taken.size(); ++i) {
-            if (i > 0) {
-                json.append(',');
-            }
-            json.append('[');
-            List<String> call = taken.get(i);
-            for (int j = 0; j < call.size(); ++j) {
-                if (j > 0) {
-                    json.append(',');
-                }
-                appendJson(json, call.get(j));
-            }
-            json.append(']');
-        }
-        return json.append(']').toString();
+        return take(calls);
+    }
+
+    /**
+     * The answers given since the last take, as a JSON array of [method,
+     * target, text] arrays: the target is the reply name, the generic reply's
+     * method or the listener method called; the text is what it received.
+     */
+    public static String takeAnswers() {
+        return take(answers);
     }
 
     /** The next call of {@code method} throws an IllegalStateException with {@code message}. */
     public static void failNext(String method, String message) {
-        synchronized (lock) {
-            failures.put(method, message);
-        }
+        script(method).failure = message;
+    }
+
+    /**
+     * The next call of {@code method} answers {@code text} (null allowed)
+     * instead of its default; a listener registration, which is silent by
+     * default, tells its listener. A returning method returns it.
+     */
+    public static void scriptAnswer(String method, String text) {
+        Script script = script(method);
+        script.answered = true;
+        script.answer = text;
+    }
+
+    /** The next call of {@code method} answers nothing. */
+    public static void scriptSilence(String method) {
+        script(method).silent = true;
+    }
+
+    /** The next call of {@code method} answers on the calling thread, before it returns. */
+    public static void answerNextOnCallingThread(String method) {
+        script(method).here = true;
     }
 
     public static void setCustomKeyValue(String key, String value) {
@@ -100,12 +119,13 @@ public final class SdkDouble {
         }
     }
 
-    /** Forgets everything: calls, scripted failures, values and listeners. */
+    /** Forgets everything: calls, answers, scripts, values and listeners. */
     public static void reset() throws InterruptedException, TimeoutException {
         awaitIdle();
         synchronized (lock) {
             calls.clear();
-            failures.clear();
+            answers.clear();
+            scripts.clear();
             customKeyValues.clear();
             certificationInfo = null;
             deliverListener = null;
@@ -142,14 +162,7 @@ public final class SdkDouble {
         if (listener == null) {
             throw new IllegalStateException("no delivery listener");
         }
-        sdkThread.execute(() -> {
-            try {
-                listener.notifyDeliver(param, new DeliverCallback(param));
-                record("notifyDeliver.returned", param);
-            } catch (RuntimeException e) {
-                record("notifyDeliver.failed", e.getClass().getName(), e.getMessage());
-            }
-        });
+        sdkThread.execute(() -> notifyDeliver(listener, param));
     }
 
     /** Answers the held certification listener again on the SDK thread, by "onSuccess" or "onFail". */
@@ -211,10 +224,7 @@ public final class SdkDouble {
         if (listener == null) {
             throw new IllegalStateException("no customer-support listener");
         }
-        sdkThread.execute(() -> {
-            listener.onEvent(jsonData, new StringBuilder(tag));
-            record("onEvent.returned", jsonData);
-        });
+        sdkThread.execute(() -> onEvent(listener, jsonData, tag));
     }
 
     /** How the delivery listener behaves as a Java object, as a JSON object. */
@@ -227,7 +237,7 @@ public final class SdkDouble {
             throw new IllegalStateException("no delivery listener");
         }
         Object other = new Object();
-        return "{\"toString\":" + quote(listener.toString())
+        return "{\"toString\":" + Json.quote(listener.toString())
             + ",\"equalsSelf\":" + listener.equals(listener)
             + ",\"equalsOther\":" + listener.equals(other)
             + ",\"hashIsIdentity\":" + (listener.hashCode() == System.identityHashCode(listener))
@@ -266,12 +276,51 @@ public final class SdkDouble {
         }
     }
 
-    /** Keeps the listener and answers it with success on the SDK thread. */
-    public static void holdCertification(SurveyInterface.Result result, String data) {
+    /** Keeps the listener of the latest certification request, which answerCertification answers again. */
+    public static void holdCertification(SurveyInterface.Result result) {
         synchronized (lock) {
             certificationResult = result;
         }
-        answer(result, true, data);
+    }
+
+    /** Calls the delivery listener here and records how it returned. */
+    public static void notifyDeliver(LocalDeliverListener listener, String param) {
+        try {
+            listener.notifyDeliver(param, new DeliverCallback(param));
+            record("notifyDeliver.returned", param);
+        } catch (RuntimeException e) {
+            record("notifyDeliver.failed", e.getClass().getName(), e.getMessage());
+        }
+    }
+
+    /** Calls the customer-support listener here with an object whose toString is {@code tag}. */
+    public static void onEvent(RegisterAiHelpAsyncEventListener listener, String jsonData, String tag) {
+        listener.onEvent(jsonData, new StringBuilder(tag));
+        record("onEvent.returned", jsonData);
+    }
+
+    /** Calls a certification listener here and records how it returned. */
+    public static void certification(SurveyInterface.Result result, boolean success, String data) {
+        try {
+            if (success) {
+                result.onSuccess(data);
+            } else {
+                result.onFail(data);
+            }
+            record(success ? "onSuccess.returned" : "onFail.returned", data);
+        } catch (RuntimeException e) {
+            record("certification.failed", e.getClass().getName(), e.getMessage());
+        }
+    }
+
+    /** Tells a certification-information listener here and records how it returned. */
+    public static void infoChanged(SurveyInterface.SurveyInfoChanged listener, String data) {
+        try {
+            listener.onSuccess(data);
+            record("onSuccess.returned", data);
+        } catch (RuntimeException e) {
+            record("certification.failed", e.getClass().getName(), e.getMessage());
+        }
     }
 
     private static SurveyInterface.Result heldCertification() {
@@ -295,18 +344,29 @@ public final class SdkDouble {
     }
 
     private static void answer(SurveyInterface.Result result, boolean success, String data) {
-        sdkThread.execute(() -> {
-            try {
-                if (success) {
-                    result.onSuccess(data);
-                } else {
-                    result.onFail(data);
-                }
-                record(success ? "onSuccess.returned" : "onFail.returned", data);
-            } catch (RuntimeException e) {
-                record("certification.failed", e.getClass().getName(), e.getMessage());
-            }
-        });
+        sdkThread.execute(() -> certification(result, success, data));
+    }
+
+    private static Script script(String method) {
+        synchronized (lock) {
+            return scripts.computeIfAbsent(method, key -> new Script());
+        }
+    }
+
+    private static String take(List<List<String>> list) {
+        List<List<String>> taken;
+        synchronized (lock) {
+            taken = new ArrayList<>(list);
+            list.clear();
+        }
+        return Json.table(taken);
+    }
+
+    private static void recordAnswer(String method, String target, String text) {
+        List<String> answer = Arrays.asList(method, target, text);
+        synchronized (lock) {
+            answers.add(answer);
+        }
     }
 
     private static void record(String method, Object... args) {
@@ -331,35 +391,6 @@ public final class SdkDouble {
         return type.getName();
     }
 
-    private static String quote(String text) {
-        StringBuilder json = new StringBuilder();
-        appendJson(json, text);
-        return json.toString();
-    }
-
-    private static void appendJson(StringBuilder json, String text) {
-        if (text == null) {
-            json.append("null");
-            return;
-        }
-        json.append('"');
-        for (int i = 0; i < text.length(); ++i) {
-            char c = text.charAt(i);
-            switch (c) {
-                case '"' -> json.append("\\\"");
-                case '\\' -> json.append("\\\\");
-                default -> {
-                    if (c < 0x20) {
-                        json.append(String.format("\\u%04x", (int) c));
-                    } else {
-                        json.append(c);
-                    }
-                }
-            }
-        }
-        json.append('"');
-    }
-
     /** The SDK's answer object for one delivery; each answer is recorded with the thread it came on. */
     private static final class DeliverCallback implements LocalDeliverListener.Callback {
         private final String param;
@@ -376,6 +407,63 @@ public final class SdkDouble {
         @Override
         public void onCancel(String code, String errorInfo) {
             record("onCancel", param, code, errorInfo, Thread.currentThread().getName());
+        }
+    }
+
+    /** What is scripted for the next call of one method. */
+    private static final class Script {
+        String failure;
+        boolean answered;
+        String answer;
+        boolean silent;
+        boolean here;
+    }
+
+    /** One call in progress: it answers as scripted, else with its default. */
+    public static final class Call {
+        private final String method;
+        private final Script script;
+
+        Call(String method, Script script) {
+            this.method = method;
+            this.script = script;
+        }
+
+        /** A named reply to the receiver's method {@code replyName}. */
+        public void reply(String replyName, String defaultText) {
+            answer(replyName, defaultText, text -> NativeMessages.send(RECEIVER, replyName, text));
+        }
+
+        /** A generic reply: {@code method}, a semicolon and the text. */
+        public void replyGeneric(String replyMethod, String defaultText) {
+            answer(replyMethod, defaultText,
+                text -> NativeMessages.send(RECEIVER, GENERIC_REPLY, replyMethod + ";" + text));
+        }
+
+        /** An answer through a listener's method {@code target}. */
+        public void answer(String target, String defaultText, Consumer<String> send) {
+            if (script.silent) {
+                return;
+            }
+            String text = script.answered ? script.answer : defaultText;
+            recordAnswer(method, target, text);
+            if (script.here) {
+                send.accept(text);
+            } else {
+                sdkThread.execute(() -> send.accept(text));
+            }
+        }
+
+        /** A listener hears only what a test scripted for it. */
+        public void answerIfScripted(String target, Consumer<String> send) {
+            if (script.answered) {
+                answer(target, null, send);
+            }
+        }
+
+        /** The value a returning method gives: the scripted one, else {@code value}. */
+        public String returned(String value) {
+            return script.answered ? script.answer : value;
         }
     }
 }
