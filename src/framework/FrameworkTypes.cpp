@@ -11,6 +11,7 @@
 #include "framework/timer/TimerManager.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
+#include "framework/asset/AssetManager.h"
 #include "framework/config/ConfigHandle.h"
 #include "framework/config/ConfigManager.h"
 #include "framework/event/EventManager.h"
@@ -61,6 +62,9 @@ void RegisterFrameworkTypes() {
         RegisterType<ObjectPool::IObjectPoolManager, IUnloadUnusedModule>("Framework.ObjectPool.IObjectPoolManager");
         RegisterType<ObjectPool::ObjectPoolManager, FrameworkModule, ObjectPool::IObjectPoolManager,
                      IUnloadUnusedModule>("Framework.ObjectPool.ObjectPoolManager");
+        RegisterType<Asset::IAssetManager, IUnloadUnusedModule>("Framework.Asset.IAssetManager");
+        RegisterType<Asset::AssetManager, FrameworkModule, Asset::IAssetManager, IUnloadUnusedModule>(
+            "Framework.Asset.AssetManager");
         RegisterType<Config::IConfigManager>("Framework.Config.IConfigManager");
         RegisterType<Config::ConfigManager, FrameworkModule, Config::IConfigManager>("Framework.Config.ConfigManager");
         RegisterType<Config::ConfigHandle, IReference, Config::IConfigHandle>("Framework.Config.ConfigHandle");

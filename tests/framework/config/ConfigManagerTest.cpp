@@ -7,6 +7,7 @@
 #include "framework/base/Completion.h"
 #include "framework/base/Exceptions.h"
 #include "framework/config/IConfigTable.h"
+#include "support/FakeAssetHelper.h"
 #include "support/RecordingLogHelper.h"
 #include "support/Throws.h"
 
@@ -38,21 +39,6 @@ public:
 };
 
 class PlainTable : public Object {};
-
-// Finds the package of an asset from a table the test fills.
-class FakeAssetManager : public FrameworkModule, public Asset::IAssetManager {
-public:
-    int Priority() const override { return -9; }
-    void Init() override {}
-    void InitDone() override {}
-    void Shutdown() override {}
-    void ReleaseUnused() override {}
-    std::string GetPackageName(std::string_view assetName) override {
-        auto it = packages.find(std::string(assetName));
-        return it == packages.end() ? std::string() : it->second;
-    }
-    std::map<std::string, std::string> packages;
-};
 
 // Serves synchronous loads from `tables` and keeps asynchronous requests
 // until the test ends them.
@@ -101,9 +87,9 @@ class ConfigManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterFrameworkTypes();
-        RegisterType<FakeAssetManager, FrameworkModule, Asset::IAssetManager>("Framework.Asset.AssetManager");
-        ASSERT_NE(FrameworkManager::CreateManager<Asset::IAssetManager>(), nullptr);
-        assets = dynamic_cast<FakeAssetManager*>(FrameworkManager::GetManager<Asset::IAssetManager>());
+        assets = FrameworkManager::CreateManager<Asset::IAssetManager>();
+        ASSERT_NE(assets, nullptr);
+        assets->Init(assetHelper, packageHelper, Asset::PlayMode::OfflinePlayMode, "");
         manager = FrameworkManager::CreateManager<IConfigManager>();
         ASSERT_NE(manager, nullptr);
         FrameworkManager::InitDone();
@@ -113,7 +99,7 @@ protected:
         helper->tables["items"] = SharedObject::Make(items);
         helper->tables["plain"] = SharedObject::Make(std::make_shared<PlainTable>());
         manager->SetConfigHelper(helper);
-        assets->packages["items"] = "main";
+        packageHelper->packageOfAsset["items"] = "main";
     }
     void TearDown() override {
         for (IConfigHandle* handle : mHandles) handle->Release();
@@ -146,7 +132,9 @@ protected:
     }
 
     Testing::ScopedRecordingLog log;
-    FakeAssetManager* assets = nullptr;
+    std::shared_ptr<Testing::FakeAssetHelper> assetHelper = std::make_shared<Testing::FakeAssetHelper>();
+    std::shared_ptr<Testing::FakePackageHelper> packageHelper = std::make_shared<Testing::FakePackageHelper>();
+    Asset::IAssetManager* assets = nullptr;
     IConfigManager* manager = nullptr;
     std::shared_ptr<FakeConfigHelper> helper;
     std::shared_ptr<ItemTable> items;
