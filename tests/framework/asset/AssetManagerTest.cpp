@@ -1,5 +1,6 @@
 #include "framework/asset/AssetManager.h"
 
+
 #include "framework/FrameworkTypes.h"
 #include "framework/module/FrameworkManager.h"
 #include "framework/reference/ReferencePool.h"
@@ -182,6 +183,49 @@ TEST_F(AssetManagerTest, NameOnlyLoadsFindThePackageOrMakeNoHandle) {
     manager->UnLoadAsset(typed);
     EXPECT_EQ(assets->LiveHandles(), 0);
     EXPECT_EQ(assets->Calls().back(), "Release main/hero");
+}
+
+// The handle's task, routine step and callbacks all end exactly when it is
+// done, however the helper finishes the load.
+TEST_F(AssetManagerTest, AsyncLoadsEndWhenTheHelperFinishesThem) {
+    InitBoth();
+    struct Case {
+        FakeCompletion mode;
+        bool doneAtOnce;
+        bool doneAfterNextFrame;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {FakeCompletion::AtOnce, true, true, ""},
+             {FakeCompletion::NextFrame, false, true, ""},
+             {FakeCompletion::OnDemand, false, false, ""},
+             {FakeCompletion::WithError, true, true, "load failed"},
+         }) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        assets->SetCompletion(c.mode);
+        const auto handle = manager->LoadAssetAsync<Hero>("hero", SharedObject::Make(std::make_shared<Villain>()));
+        struct Counter {
+            int calls = 0;
+            void On(IAssetHandleBase*) { ++calls; }
+        } counter;
+        handle->AddCompleted(IAssetHandleBase::CompletedHandler::Bind<&Counter::On>(&counter));
+        const auto agree = [&](bool done) {
+            EXPECT_EQ(handle->IsDone(), done);
+            EXPECT_EQ(handle->Task().IsDone(), done);
+            EXPECT_EQ(handle->GetEnumerator()->MoveNext(), !done);
+            EXPECT_EQ(counter.calls, done ? 1 : 0);
+        };
+        agree(c.doneAtOnce);
+        assets->NextFrame();
+        agree(c.doneAfterNextFrame);
+        assets->Complete();
+        agree(true);
+        EXPECT_EQ(handle->Error(), c.error);
+        EXPECT_EQ(handle.AssetObject() == hero, std::string(c.error).empty());
+        EXPECT_TRUE(handle->UserData().Is<Villain>());
+        handle->Release();
+    }
+    EXPECT_EQ(assets->LiveHandles(), 0);
 }
 
 TEST_F(AssetManagerTest, HelperErrorsPassThroughAndLateErrorsStayOnTheHandle) {
