@@ -88,25 +88,21 @@ Tracker& State() {
 
 // Closes the gap a Tick leaves, also when a release throws: entries below
 // `visited` were not looked at, survivors were moved up to [kept, n).
-class TickScope {
-public:
-    TickScope(Tracker& tracker, std::size_t n) : mTracker(tracker), visited(n), kept(n) {
-        mTracker.insideLoopRelease = true;
+struct TickScope {
+    TickScope(Tracker& tracker, std::size_t n) : tracker(tracker), visited(n), kept(n) {
+        tracker.insideLoopRelease = true;
     }
     ~TickScope() {
         const auto from = static_cast<std::ptrdiff_t>(visited);
         const auto to = static_cast<std::ptrdiff_t>(kept);
-        mTracker.needTickIds.erase(mTracker.needTickIds.begin() + from, mTracker.needTickIds.begin() + to);
-        mTracker.idHandles.erase(mTracker.idHandles.begin() + from, mTracker.idHandles.begin() + to);
-        mTracker.insideLoopRelease = false;
+        tracker.needTickIds.erase(tracker.needTickIds.begin() + from, tracker.needTickIds.begin() + to);
+        tracker.idHandles.erase(tracker.idHandles.begin() + from, tracker.idHandles.begin() + to);
+        tracker.insideLoopRelease = false;
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
-private:
-    Tracker& mTracker;
-
-public:
+    Tracker& tracker;
     std::size_t visited;
     std::size_t kept;
 };

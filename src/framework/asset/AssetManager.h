@@ -22,8 +22,6 @@ public:
     using IAssetManager::LoadSubAssetSync;
     using IAssetManager::UnLoadAsset;
 
-    AssetManager() = default;
-
     int Priority() const override { return -9; }
     void Init() override {}
     void InitDone() override {}

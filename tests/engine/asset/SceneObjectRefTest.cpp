@@ -1,6 +1,7 @@
 #include "engine/asset/SceneObjectRef.h"
 
 #include "framework/base/SharedObject.h"
+#include "framework/reference/ReferencePool.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/Transform.h"
 #include "support/FakeAssetHelper.h"
@@ -88,6 +89,22 @@ TEST_F(SceneObjectRefTest, ReleasesOfTickItselfAreNotTakenForOwnerReleases) {
     SceneObjectRef::Tick();
     EXPECT_EQ(SceneObjectRef::TrackedCount(), 1u);
     EXPECT_TRUE(handles[1]->IsReferenced());
+}
+
+TEST_F(SceneObjectRefTest, AHandleRecordThatServesAnotherLoadIsNotReleased) {
+    // The one free handle record is then the one a release leaves.
+    Framework::ReferencePool::RemoveAll<Framework::Testing::FakeAssetHandle>();
+    assets.onReleaseWithInstance = nullptr;
+    Engine::SceneObject& copy = Copy("copy");
+    handles[0]->Release();
+    const auto other = assets.LoadAssetSync<Engine::SceneObject>("main", "hero");
+    ASSERT_EQ(other.Get(), handles[0].Get());
+
+    DestroyAndTick({&copy});
+    EXPECT_EQ(SceneObjectRef::TrackedCount(), 0u);
+    EXPECT_TRUE(other->IsReferenced());
+    EXPECT_EQ(assets.Releases().size(), 1u);
+    other->Release();
 }
 
 TEST_F(SceneObjectRefTest, BuffersGrowAtOnceAndShrinkSlowly) {
