@@ -329,7 +329,8 @@ TEST_F(AssetManagerTest, HoldSetKeepsValidHandlesUntilShutdown) {
     FrameworkManager::Shutdown();
     EXPECT_THAT(std::vector<std::string>(assets->Calls().begin() + before, assets->Calls().end()),
                 ElementsAre("Release main/hero", "Destroy"));
-    EXPECT_FALSE(kept->IsValid());
+    // The released record of `kept` may be gone with the pool's free records.
+    EXPECT_EQ(assets->LiveHandles(), 2);
     EXPECT_TRUE(unheld->IsValid());
     EXPECT_TRUE(reused->IsValid());
     unheld->Release();
