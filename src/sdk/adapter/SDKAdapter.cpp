@@ -105,7 +105,6 @@ void SDKAdapter::GetAFUid(std::function<void(const std::string& uid)> callback) 
             if (MemberText(reply, "code") == "0") uid = MemberText(reply, "result");
         } catch (const std::exception& e) {
             Log::Exception(e);
-            uid.clear();
         }
         if (callback) callback(uid);
     });
