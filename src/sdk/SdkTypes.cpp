@@ -1,9 +1,11 @@
 #include "sdk/SdkTypes.h"
 
 #include "framework/base/Type.h"
+#include "framework/flow/FlowBase.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/EngineTypes.h"
 #include "sdk/SDKBehaviour.h"
+#include "sdk/adapter/SDKAdapter.h"
 #include "sdk/reply/NativeCallBack.h"
 
 #include <mutex>
@@ -16,6 +18,10 @@ void RegisterSdkTypes() {
         Engine::RegisterEngineTypes();
         Framework::RegisterType<SDKBehaviour, Engine::Behaviour>("EngineSdkConverter.SDK.SDKBehaviour");
         NativeCallBack::RegisterType();
+        Framework::Flow::FlowBase::SetDefaultGAEventSink(
+            [](const std::string& eventName, Framework::Flow::FlowBase::ParametersView parameters) {
+                Framework::Extensions::SDKAdapter::GAEventTrack(eventName, parameters);
+            });
     });
 }
 

@@ -1,0 +1,311 @@
+#include "sdk/adapter/SDKAdapter.h"
+
+#include "framework/base/Exceptions.h"
+#include "platform/device/FakeSystemInfoProvider.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/UnhandledExceptions.h"
+#include "platform/java/FakeJavaBridge.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/JavaException.h"
+#include "sdk/JavaBridgeUtils.h"
+#include "sdk/JavaMessageRoute.h"
+#include "sdk/SdkTypes.h"
+#include "sdk/operations/NativeInterface.h"
+#include "sdk/operations/SlotRunner.h"
+#include "support/RecordingLogHelper.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Framework::Extensions {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Json = nlohmann::ordered_json;
+namespace Sdk = EngineSdkConverter::SDK;
+
+constexpr const char* kExceptionHandler = "com.corvel.gamecenter.android.third.FirebaseExceptionHandler";
+
+struct Seen {
+    std::string method;
+    std::vector<std::optional<std::string>> args;
+};
+
+// The adapter over the fake bridge; the test plays the SDK's part.
+class SDKAdapterTest : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Sdk::RegisterSdkTypes();
+        Java::JavaBridge::SetCurrent(&java);
+        Sdk::JavaMessageRoute::Connect(java);
+        Sdk::NativeInterface::Reset();
+        SDKAdapter::ResetForTesting();
+        Engine::Device::SystemInfo::SetProvider(std::make_shared<Engine::Device::FakeSystemInfoProvider>());
+    }
+    void TearDown() override {
+        SDKAdapter::ResetForTesting();
+        Sdk::Testing::ClearReceiver();
+        Sdk::NativeInterface::Reset();
+        Java::JavaBridge::SetCurrent(nullptr);
+        Engine::Device::SystemInfo::SetProvider(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    // Calls of the SDK class, or of `className`.
+    std::vector<Seen> Take(std::string_view className = Sdk::JavaBridgeUtils::sdkMidLayerPath) {
+        std::vector<Seen> seen;
+        for (const auto& call : java.TakeCalls()) {
+            if (call.className != className) continue;
+            Seen one{call.method, {}};
+            for (const Java::JavaValue& arg : call.args) {
+                one.args.push_back(arg.Text() ? std::optional<std::string>(*arg.Text()) : std::nullopt);
+            }
+            seen.push_back(std::move(one));
+        }
+        return seen;
+    }
+    std::vector<std::string> Methods() {
+        std::vector<std::string> methods;
+        for (const Seen& call : Take()) methods.push_back(call.method);
+        return methods;
+    }
+    // The first argument of the only call, as JSON.
+    Json OnlyRecord(const std::string& method) {
+        const auto calls = Take();
+        EXPECT_EQ(calls.size(), 1u);
+        if (calls.size() != 1 || calls[0].method != method || calls[0].args.empty()) return {};
+        return Json::parse(calls[0].args[0].value_or("null"));
+    }
+
+    Java::FakeJavaBridge java;
+    Framework::Testing::ScopedRecordingLog recording;
+};
+
+TEST_F(SDKAdapterTest, ExceptionMessagesSplitIntoTypeNameAndText) {
+    struct Case {
+        const char* message;
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"NullReferenceException: Object reference not set", "NullReferenceException", "Object reference not set"},
+        {"  KeyError :  missing  ", "KeyError", "missing"},
+        {"Error: a: b", "Error", "a: b"},
+        {"Bad thing: happened", "Exception", "Bad thing: happened"},
+        {"no colon at all", "Exception", "no colon at all"},
+        {"std::runtime_error: boom", "std::runtime_error", "boom"},
+        {"Lumen::Net::SocketError: closed: by peer", "Lumen::Net::SocketError", "closed: by peer"},
+        {"Ns::Type::Method", "Exception", "Ns::Type::Method"},
+        {"", "Exception", ""},
+    };
+    for (const Case& c : cases) {
+        const auto [name, text] = SDKAdapter::SplitExceptionMessage(c.message);
+        EXPECT_EQ(name, c.name) << c.message;
+        EXPECT_EQ(text, c.text) << c.message;
+    }
+}
+
+TEST_F(SDKAdapterTest, UnlistedTypesGoOutAsUnknownNames) {
+    SDKAdapter::GAEventTrack(static_cast<GAEventType>(99), "odd");
+    auto calls = Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "gaEventTrack");
+    EXPECT_EQ(calls[0].args[0], "unknow");
+
+    SDKAdapter::SetSDKInitialized(true);
+    SDKAdapter::GAProfileTrack(static_cast<GAProfileReportType>(42));
+    calls = Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "gaProfileTrack");
+    EXPECT_EQ(calls[0].args[0], "unknown");
+}
+
+TEST_F(SDKAdapterTest, EventsGoOutBeforeTheSdkStartsButProfileAndAttributionWait) {
+    Dictionary<std::string, std::string> parameters{{"b", "2"}, {"a", "1"}};
+    SDKAdapter::GAProfileTrack(GAProfileReportType::PROFILE_SET, parameters);
+    SDKAdapter::AfTrack("af_purchase", parameters);
+    SDKAdapter::GAEventTrack(GAEventType::PAY, "paid", parameters);
+
+    const auto calls = Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "gaEventTrack");
+    EXPECT_EQ(calls[0].args[0], "pay");
+    EXPECT_EQ(calls[0].args[1], "paid");
+    EXPECT_EQ(calls[0].args[2], R"({"b":"2","a":"1"})");
+
+    SDKAdapter::SetSDKInitialized(true);
+    SDKAdapter::GAProfileTrack(GAProfileReportType::PROFILE_INCREMENT, parameters);
+    SDKAdapter::AfTrack("af_purchase", parameters);
+    const auto later = Take();
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].method, "gaProfileTrack");
+    EXPECT_EQ(later[0].args[0], "profile_increment");
+    EXPECT_EQ(later[1].method, "appsFlyerEventReport");
+    EXPECT_EQ(later[1].args[0], "af_purchase");
+    EXPECT_EQ(later[1].args[1], R"({"b":"2","a":"1"})");
+}
+
+TEST_F(SDKAdapterTest, AttributionIdIsTheResultOnlyForCodeZero) {
+    struct Case {
+        const char* reply;
+        const char* uid;
+    };
+    const Case cases[] = {
+        {R"({"code":"0","result":"af-1"})", "af-1"},
+        {R"({"code":0,"result":"af-2"})", "af-2"},
+        {R"({"code":"1","result":"af-3"})", ""},
+        {R"({"code":"00","result":"af-4"})", ""},
+        {R"({"code":"0"})", ""},
+        {"not json", ""},
+    };
+    Sdk::NativeInterface::Init();
+    for (const Case& c : cases) {
+        std::vector<std::string> uids;
+        SDKAdapter::GetAFUid([&](const std::string& uid) { uids.push_back(uid); });
+        java.SendMessage("NativeCallBack", "GetAFDeviceId", c.reply);
+        Frames();
+        EXPECT_THAT(uids, ElementsAre(c.uid)) << c.reply;
+    }
+}
+
+TEST_F(SDKAdapterTest, SupportRecordsLeaveOutEmptyTexts) {
+    Sdk::NativeInterface::Init();
+    SDKAdapter::ShowAiHelpPage("E001", "");
+    EXPECT_EQ(OnlyRecord("showAIHelp"), Json::parse(R"({"entranceId":"E001","welcomeMsg":null})"));
+    SDKAdapter::ShowAiHelpPage("E002", "hello");
+    EXPECT_EQ(OnlyRecord("showAIHelp")["welcomeMsg"], "hello");
+
+    SDKAdapter::SetAiHelpUserInfo("u1", "Name", "s9", "", std::nullopt);
+    const Json info = OnlyRecord("setLoginUserInfo");
+    EXPECT_EQ(info["userId"], "u1");
+    EXPECT_EQ(info["userName"], "Name");
+    EXPECT_EQ(info["serverId"], "s9");
+    EXPECT_TRUE(info["tag"].is_null());
+    EXPECT_TRUE(info["customData"].is_null());
+    SDKAdapter::SetAiHelpUserInfo("u1", "Name", "s9", "vip", "{}");
+    const Json full = OnlyRecord("setLoginUserInfo");
+    EXPECT_EQ(full["tag"], "vip");
+    EXPECT_EQ(full["customData"], "{}");
+}
+
+TEST_F(SDKAdapterTest, MessageArrivalReachesTheActionOnlyWhileItsOwnerLives) {
+    Sdk::NativeInterface::Init();
+    int arrivals = 0;
+    auto action = std::make_shared<std::function<void()>>([&] { ++arrivals; });
+    SDKAdapter::RegisterAiHelpEventOnMessageArrived(action);
+    ASSERT_EQ(java.ProxyCount(), 1u);
+    const std::array<Java::JavaValue, 2> args = {"{}", java.MakeObject("java.lang.Object")};
+
+    ASSERT_TRUE(java.CallProxy(0, "onEvent", args));
+    Frames();
+    EXPECT_EQ(arrivals, 1);
+
+    action.reset();
+    ASSERT_TRUE(java.CallProxy(0, "onEvent", args));
+    Frames();
+    EXPECT_EQ(arrivals, 1);
+}
+
+TEST_F(SDKAdapterTest, ConsentFlagIsAPreferenceSavedAtOnce) {
+    const ::Testing::TempFolder folder;
+    Engine::DevicePreferences::Open(folder / "prefs.json");
+    EXPECT_FALSE(SDKAdapter::LocalHasAcceptTermsFlag());
+    EXPECT_FALSE(SDKAdapter::StartWithLocalHasAcceptTermsFlag());
+
+    SDKAdapter::MarkLocalHasAcceptTermsFlag();
+    EXPECT_TRUE(SDKAdapter::LocalHasAcceptTermsFlag());
+    Engine::DevicePreferences::Open(folder / "prefs.json");
+    EXPECT_EQ(Engine::DevicePreferences::GetInt("DEVICE_ACCEPT_TERMS_PRIVACY_AND_LOGIN"), 1);
+}
+
+// The crash reporter's log handler and unhandled-exception handler.
+class SDKAdapterCrashTest : public SDKAdapterTest {
+protected:
+    void SetUp() override {
+        SDKAdapterTest::SetUp();
+        Sdk::NativeInterface::Init();
+        SDKAdapter::InitCrashlytics();
+        SDKAdapter::OnFirebaseInitialized(true);
+        Take();
+    }
+};
+
+TEST_F(SDKAdapterCrashTest, ErrorsBecomeBreadcrumbsWithoutSecrets) {
+    Engine::Console::LogError(R"({"token":"tok-123","step":"login"})");
+    Engine::Console::LogWarning("only a warning");
+    Engine::Console::Log("only a message");
+    const Json line = OnlyRecord("reportFirebaseCrashLog");
+    const std::string message = line["message"];
+    EXPECT_EQ(message.find("tok-123"), std::string::npos);
+    EXPECT_NE(message.find("login"), std::string::npos);
+}
+
+TEST_F(SDKAdapterCrashTest, LoggedExceptionsGoToTheJavaHandlerSplit) {
+    Engine::Console::LogException(InvalidOperationException("state is wrong"));
+    const auto calls = Take(kExceptionHandler);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "handleException");
+    EXPECT_EQ(calls[0].args[0], "System.InvalidOperationException");
+    EXPECT_EQ(calls[0].args[1], "state is wrong");
+    EXPECT_FALSE(calls[0].args[2].value_or("").empty());
+}
+
+TEST_F(SDKAdapterCrashTest, AFailingJavaHandlerInTheLogHandlerIsNotRaisedAgain) {
+    int handled = 0;
+    java.SetBehaviour(kExceptionHandler, "handleException", [&](std::span<const Java::JavaValue>) {
+        ++handled;
+        throw Java::JavaException("java.lang.IllegalStateException", "handler broke");
+        return std::optional<std::string>();
+    });
+    Engine::Console::LogException(std::runtime_error("boom"));
+    Frames();
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(SDKAdapterCrashTest, AFailingJavaHandlerForAnUnhandledExceptionIsLoggedOnce) {
+    java.SetBehaviour(kExceptionHandler, "handleException", [](std::span<const Java::JavaValue>) {
+        throw Java::JavaException("java.lang.IllegalStateException", "handler broke");
+        return std::optional<std::string>();
+    });
+    Engine::UnhandledExceptions::Report(std::make_exception_ptr(std::runtime_error("boom")));
+    int errors = 0;
+    for (const auto& entry : recording.Sink().Entries()) {
+        if (entry.level == LogLevel::Error && entry.message.find("handler broke") != std::string::npos) ++errors;
+    }
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(SDKAdapterCrashTest, InitCrashlyticsSubscribesEachHandlerOnce) {
+    const std::size_t logHandlers = Engine::Console::LogMessageReceived().Count();
+    const std::size_t exceptionHandlers = Engine::UnhandledExceptions::ExceptionRaised().Count();
+    SDKAdapter::InitCrashlytics();
+    SDKAdapter::ResetForTesting();
+    SDKAdapter::InitCrashlytics();
+    SDKAdapter::InitCrashlytics();
+    EXPECT_EQ(Engine::Console::LogMessageReceived().Count(), logHandlers);
+    EXPECT_EQ(Engine::UnhandledExceptions::ExceptionRaised().Count(), exceptionHandlers);
+}
+
+class SDKAdapterCrashThreads : public SDKAdapterCrashTest {};
+
+TEST_F(SDKAdapterCrashThreads, ErrorsFromOtherThreadsAreHandledOnTheMainThread) {
+    std::thread([] { Engine::Console::LogError("from a worker"); }).join();
+    EXPECT_THAT(Take(), IsEmpty());
+    Frames();
+    EXPECT_EQ(OnlyRecord("reportFirebaseCrashLog")["message"], "from a worker");
+}
+
+}  // namespace
+}  // namespace Framework::Extensions
