@@ -62,18 +62,25 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned int flag
     return result;
 }
 
-// None for text that is no absolute URL with a host.
+// None for text that is no absolute URL; the host is empty when it has none.
 std::optional<Origin> OriginOf(const std::string& text) {
     std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
     auto scheme = UrlPart(url.get(), CURLUPART_SCHEME, 0);
-    auto host = UrlPart(url.get(), CURLUPART_HOST, 0);
-    auto port = UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    if (!scheme || !host || host->empty()) return std::nullopt;
-    return Origin{std::move(*scheme), std::move(*host), port.value_or("")};
+    if (!scheme) return std::nullopt;
+    return Origin{std::move(*scheme), UrlPart(url.get(), CURLUPART_HOST, 0).value_or(""),
+                  UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("")};
 }
 
 bool IsWebScheme(std::string_view scheme) noexcept { return scheme == "http" || scheme == "https"; }
+
+// What keeps a URL from being requested, or none.
+std::optional<std::string> UrlProblem(const std::optional<Origin>& origin) {
+    if (!origin) return "The URL is not valid.";
+    if (!IsWebScheme(origin->scheme)) return "Only http and https URLs are supported.";
+    if (origin->host.empty()) return "The URL is not valid.";
+    return std::nullopt;
+}
 
 bool IsRedirectStatus(long status) noexcept {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -355,7 +362,7 @@ struct HttpClient::Impl {
             return;
         }
         std::optional<Origin> next = OriginOf(location);
-        if (!next || !IsWebScheme(next->scheme)) {
+        if (UrlProblem(next)) {
             Finish(transfer, HttpFailure::Redirect, "Refused a redirect to a URL that is not http or https.");
             return;
         }
@@ -443,8 +450,7 @@ Framework::Completion<HttpOutcome> HttpClient::Send(HttpRequest request, std::st
     };
     if (!IsToken(request.method)) return refuse(HttpFailure::Refused, "The method is not valid.");
     std::optional<Origin> origin = OriginOf(request.url);
-    if (!origin) return refuse(HttpFailure::Refused, "The URL is not valid.");
-    if (!IsWebScheme(origin->scheme)) return refuse(HttpFailure::Refused, "Only http and https URLs are supported.");
+    if (auto problem = UrlProblem(origin)) return refuse(HttpFailure::Refused, std::move(*problem));
     for (const auto& [name, value] : request.headers) {
         if (const HeaderProblem problem = CheckHeader(name, value); problem != HeaderProblem::None) {
             return refuse(HttpFailure::Refused, HeaderError(name, problem));
