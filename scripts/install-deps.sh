@@ -14,8 +14,10 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
+  libcurl4-openssl-dev
   # outside references used by tests
   python3 binutils
+  nginx-light curl openssl
   locales
 )
 
@@ -33,6 +35,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests start nginx themselves; the package's own service never runs.
+  if [[ " ${missing[*]} " == *" nginx-light "* ]]; then
+    $SUDO systemctl disable --now nginx >/dev/null 2>&1 || $SUDO service nginx stop >/dev/null 2>&1 || true
+  fi
 fi
 
 # A locale that writes decimal commas, so tests can prove formatting ignores

@@ -24,14 +24,9 @@ void CompleteTask(Completion<> task) {
 }  // namespace
 
 HttpHandle* HttpHandle::Create(std::string_view url) {
+    // Clear left the rest as a new handle has it.
     auto* handle = ReferencePool::Acquire<HttpHandle>();
-    handle->mError.clear();
-    handle->mCompletCallback.Clear();
-    handle->mValueTaskSource = Completion<>();
-    handle->mIsDone = false;
     handle->mIsValid = true;
-    handle->mText.reset();
-    handle->mBytes.reset();
     handle->mUrl = url;
     return handle;
 }

@@ -6,6 +6,7 @@
 #include "framework/utility/Text.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kMaxRedirects = 50;
 // Larger reads than libcurl's default keep big downloads cheap.
-constexpr long kReceiveBufferBytes = 512 * 1024;
+constexpr long kReceiveBufferBytes = 128 * 1024;
 constexpr int kIdleWaitMs = 1000;
 
 struct CurlEasyDeleter {
@@ -114,6 +115,16 @@ struct Transfer {
     bool reserved = false;
 };
 
+// Filling a large body costs mostly page faults; large pages make far fewer.
+void AdviseLargePages(std::vector<std::uint8_t>& body) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (body.capacity() < 2 * kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (start + body.capacity()) & ~(kLargePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
@@ -128,6 +139,7 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user)
         if (curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0) {
             body.reserve(std::min(static_cast<std::size_t>(length), transfer.cap));
+            AdviseLargePages(body);
         }
     }
     body.insert(body.end(), data, data + n);
