@@ -1,5 +1,9 @@
 #pragma once
 
+// What the HTTP tests share: the platform client's outcomes awaited with a
+// bound, and a fixture with one Python peer per suite. For programs that
+// link corvel_platform_http.
+
 #include "platform/http/HttpClient.h"
 #include "support/PythonHttpServer.h"
 #include "support/WaitUntil.h"
@@ -7,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 
 namespace Testing {
 
+// Lower-case hex, as the Python peer echoes bodies.
 inline std::string Hex(std::string_view bytes) {
     std::string hex;
     for (const char c : bytes) {

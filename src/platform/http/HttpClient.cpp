@@ -103,8 +103,8 @@ struct Transfer {
     HttpOutcome response = std::make_shared<HttpResponse>();
     Framework::Completion<HttpOutcome> completion;
     // Set by the stop callback, which may run before the worker sees the
-    // transfer.
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    // transfer; the callback goes before the flag does.
+    std::atomic<bool> cancelled{false};
     std::unique_ptr<std::stop_callback<std::function<void()>>> onCancel;
     // Of the time-out, what the attempts so far have not used.
     std::chrono::microseconds remaining{0};
@@ -242,7 +242,7 @@ struct HttpClient::Impl {
     void Begin(std::unique_ptr<Transfer> owned) {
         Transfer& transfer = *owned;
         active.emplace(transfer.id, std::move(owned));
-        if (transfer.cancelled->load()) {
+        if (transfer.cancelled.load()) {
             Finish(transfer, HttpFailure::Cancelled, "The request was cancelled.");
             return;
         }
@@ -485,7 +485,7 @@ Framework::Completion<HttpOutcome> HttpClient::Send(HttpRequest request, std::st
     transfer->completion = completion;
     if (cancel.stop_possible()) {
         transfer->onCancel = std::make_unique<std::stop_callback<std::function<void()>>>(
-            cancel, [impl = mImpl.get(), id = transfer->id, flag = transfer->cancelled] {
+            cancel, [impl = mImpl.get(), id = transfer->id, flag = &transfer->cancelled] {
                 flag->store(true);
                 impl->Cancel(id);
             });

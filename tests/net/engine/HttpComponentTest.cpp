@@ -24,12 +24,14 @@ using Framework::Http::HttpRequestParam;
 using Framework::Http::IHttpManager;
 using Framework::Testing::MessageOf;
 
-// A scene transport that only notes the URLs it is given.
+// A scene transport that notes the URLs it is given and fails each
+// request at once.
 class RecordingSceneHelper final : public EngineFramework::HttpHelperBase {
 public:
-    void Request(std::string_view url, Framework::Http::IHttpHandle*, HttpRequestParam*,
-                 Framework::Http::HttpCompleteCallback) override {
+    void Request(std::string_view url, Framework::Http::IHttpHandle* handle, HttpRequestParam* requestParam,
+                 Framework::Http::HttpCompleteCallback complete) override {
         urls.emplace_back(url);
+        complete(handle, requestParam, {}, "recorded");
     }
     std::vector<std::string> urls;
 };
@@ -99,9 +101,9 @@ TEST_F(HttpComponentTest, NamesThatGiveNoTransportFailStartUp) {
         EXPECT_EQ(error, c.error);
         IHttpManager* http = FrameworkManager::GetManager<IHttpManager>();
         ASSERT_NE(http, nullptr) << "the manager is made first";
-        Framework::Testing::ExpectFrameworkError(
-            [&] { http->Request("u", HttpRequestParam::Create("GET", std::nullopt, "", "text", 1)); },
-            "HttpHelper is invalid.");
+        HttpRequestParam* param = HttpRequestParam::Create("GET", std::nullopt, "", "text", 1);
+        Framework::Testing::ExpectFrameworkError([&] { http->Request("u", param); }, "HttpHelper is invalid.");
+        param->Release();
         FrameworkManager::Shutdown();
     }
 }
@@ -117,6 +119,7 @@ TEST_F(HttpComponentTest, ASceneTransportWinsOverTheNameWhileItLives) {
     IHttpManager& manager = *FrameworkManager::GetManager<IHttpManager>();
     auto* handle = manager.Request("http://127.0.0.1:9/a", HttpRequestParam::Create("GET", std::nullopt, "", "text", 1));
     EXPECT_THAT(sceneHelper.urls, ::testing::ElementsAre("http://127.0.0.1:9/a"));
+    EXPECT_EQ(handle->Error(), "recorded");
     handle->Release();
 
     Engine::Destroy(&transportObject);

@@ -175,11 +175,16 @@ TEST_F(HttpTransportsIntegrationThreads, TheDefaultTransportTakesMillisecondsThe
 TEST_F(HttpTransportsIntegrationThreads, ReleasingAPendingRequestDropsItsConnection) {
     const int dropped = Stat("dropped");
     const int started = Stat("slow_started");
-    IHttpHandle* handle = Send(Url("/slow?ms=5000"), "GET", std::nullopt, "");
+    HttpRequestParam* param = HttpRequestParam::Create("GET", std::nullopt, "", "json", 10);
+    IHttpHandle* handle = http->Request(Url("/slow?ms=5000"), param);
     ASSERT_TRUE(Testing::WaitUntil([&] { return Stat("slow_started") > started; }, [&] { Frames(1); }));
     handle->Release();
-    EXPECT_TRUE(Testing::WaitUntil([&] { return Stat("dropped") > dropped; }, [&] { Frames(1); }));
     EXPECT_THAT(http->TotalRequests().Items(), ::testing::IsEmpty());
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Stat("dropped") > dropped; }, [&] { Frames(1); }));
+    // The dropped request still completes, into nothing, and gives its
+    // description back.
+    EXPECT_TRUE(Testing::WaitUntil([&] { return param->PoolState() == Framework::ReferenceState::Free; },
+                                   [&] { Frames(1); }));
 }
 
 TEST_F(HttpTransportsIntegrationThreads, RefusedRequestsFailAtOnceAndSendNothing) {

@@ -125,6 +125,7 @@ TEST_F(HttpManagerTest, CompletedCallbacksRunOnceWithTheHandle) {
     helper->Complete(0, std::string("again"));
     EXPECT_THAT(calls, ElementsAre("first", "second", "late"));
     EXPECT_EQ(handle->Text(), "done");
+    handle->Release();
 }
 
 TEST_F(HttpManagerTest, AReleasedHandleNeverReceivesItsLateResultEvenWhenReused) {
@@ -152,6 +153,7 @@ TEST_F(HttpManagerTest, AReleasedHandleNeverReceivesItsLateResultEvenWhenReused)
     EXPECT_EQ(reused->Text(), "own");
     EXPECT_TRUE(notified);
     EXPECT_TRUE(IsReleased(second));
+    reused->Release();
 }
 
 TEST_F(HttpManagerTest, ReleaseTwiceAndRemoveRequestReleaseOnce) {
@@ -175,6 +177,7 @@ TEST_F(HttpManagerTest, ReleaseTwiceAndRemoveRequestReleaseOnce) {
         EXPECT_THAT(Pending(), IsEmpty());
         // Strict checking would raise if this reached the pool again.
         EXPECT_NO_THROW(release());
+        if (!c.completeFirst) helper->Complete(helper->Calls().size() - 1, std::string("late"));
     }
 }
 
@@ -227,6 +230,7 @@ TEST_F(HttpManagerTest, AwaitingTheTaskEndsNormallyWhenTheRequestFailsOrTheHandl
     EXPECT_TRUE(awaitDropped.IsDone());
     EXPECT_EQ(released, "released");
     failing->Release();
+    helper->Complete(1, std::string("late"));
 }
 
 TEST_F(HttpManagerTest, AsAStepObjectItIsPendingUntilDoneOrReleased) {
@@ -241,6 +245,7 @@ TEST_F(HttpManagerTest, AsAStepObjectItIsPendingUntilDoneOrReleased) {
     EXPECT_FALSE(released->MoveNext());
     EXPECT_EQ(completed->Current(), nullptr);
     completed->Release();
+    helper->Complete(1, std::string("late"));
 }
 
 class ThrowingHelper final : public Framework::Http::IHttpHelper {
