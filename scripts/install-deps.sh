@@ -35,10 +35,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  # The tests start nginx themselves; the package's own service never runs.
-  if [[ " ${missing[*]} " == *" nginx-light "* ]]; then
-    $SUDO systemctl disable --now nginx >/dev/null 2>&1 || $SUDO service nginx stop >/dev/null 2>&1 || true
-  fi
 fi
 
 # A locale that writes decimal commas, so tests can prove formatting ignores
