@@ -17,8 +17,10 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
+  libcurl4-openssl-dev
   # outside references used by tests
   python3 binutils
+  nginx-light curl openssl jq
   locales
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

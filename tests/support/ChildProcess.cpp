@@ -1,0 +1,90 @@
+#include "support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace Testing {
+
+namespace {
+
+constexpr auto kGracePeriod = std::chrono::seconds(3);
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> argv) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    // Sockets of the test must not live on in the child: a connection the
+    // test closes has to end.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    const int error = ::posix_spawn(&mPid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (error != 0) {
+        ::close(pipeFds[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    mOutput = pipeFds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    Stop();
+    if (mOutput >= 0) ::close(mOutput);
+}
+
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const auto end = mBuffer.find('\n'); end != std::string::npos) {
+            std::string line = mBuffer.substr(0, end);
+            mBuffer.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd fd{mOutput, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[512];
+        const ssize_t n = ::read(mOutput, chunk, sizeof chunk);
+        if (n <= 0) return std::nullopt;
+        mBuffer.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+bool ChildProcess::Running() {
+    if (mReaped) return false;
+    int status = 0;
+    if (::waitpid(mPid, &status, WNOHANG) == mPid) mReaped = true;
+    return !mReaped;
+}
+
+void ChildProcess::Stop() {
+    if (mPid <= 0 || !Running()) return;
+    ::kill(mPid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (Running()) {
+        ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, nullptr, 0);
+        mReaped = true;
+    }
+}
+
+}  // namespace Testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+// A program the test starts from an argument vector (no shell, no
+// descriptors of the test but the standard ones), its standard output read
+// through a pipe. The guard stops it and reaps it.
+class ChildProcess {
+public:
+    // argv[0] is the program's absolute path. Raises std::runtime_error when
+    // it cannot be started.
+    explicit ChildProcess(std::vector<std::string> argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const noexcept { return mPid; }
+    // The next line of its output without the line break; none at the end
+    // of its output or once `timeout` has passed.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    // False once it has ended (it is then reaped).
+    bool Running();
+    // SIGTERM, then SIGKILL when it has not ended within a grace period;
+    // waits for it. Later calls do nothing.
+    void Stop();
+
+private:
+    pid_t mPid = -1;
+    int mOutput = -1;
+    std::string mBuffer;
+    bool mReaped = false;
+};
+
+}  // namespace Testing
