@@ -68,9 +68,17 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 
 bool ChildProcess::Running() {
     if (mReaped) return false;
-    int status = 0;
-    if (::waitpid(mPid, &status, WNOHANG) == mPid) mReaped = true;
+    if (::waitpid(mPid, &mStatus, WNOHANG) == mPid) mReaped = true;
     return !mReaped;
+}
+
+void ChildProcess::Kill() {
+    if (mPid > 0 && !mReaped) ::kill(mPid, SIGKILL);
+}
+
+int ChildProcess::Wait() {
+    if (mPid > 0 && !mReaped && ::waitpid(mPid, &mStatus, 0) == mPid) mReaped = true;
+    return mStatus;
 }
 
 void ChildProcess::Stop() {
@@ -81,9 +89,8 @@ void ChildProcess::Stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (Running()) {
-        ::kill(mPid, SIGKILL);
-        ::waitpid(mPid, nullptr, 0);
-        mReaped = true;
+        Kill();
+        Wait();
     }
 }
 

@@ -24,18 +24,23 @@ public:
     pid_t Pid() const noexcept { return mPid; }
     // The next line of its output without the line break; none at the end
     // of its output or once `timeout` has passed.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // False once it has ended (it is then reaped).
     bool Running();
     // SIGTERM, then SIGKILL when it has not ended within a grace period;
     // waits for it. Later calls do nothing.
     void Stop();
+    // SIGKILL at once, nothing waited for.
+    void Kill();
+    // Waits for its end; the exit status as waitpid gives it.
+    int Wait();
 
 private:
     pid_t mPid = -1;
     int mOutput = -1;
     std::string mBuffer;
     bool mReaped = false;
+    int mStatus = 0;
 };
 
 }  // namespace Testing

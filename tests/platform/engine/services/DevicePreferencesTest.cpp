@@ -3,22 +3,17 @@
 #include "framework/base/Exceptions.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/PreferencesFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-extern char** environ;
 
 namespace Engine {
 namespace {
@@ -132,71 +127,7 @@ TEST_F(DevicePreferencesTest, AFailedSaveRaisesAndKeepsThePreferencesInMemory) {
     EXPECT_EQ(DevicePreferences::GetInt("k"), 5);
 }
 
-// A helper process with its standard output on a pipe.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int error = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        mOut = fds[0];
-        if (error != 0) {
-            mPid = -1;
-            throw std::runtime_error("posix_spawn failed");
-        }
-    }
-    ~Child() {
-        if (mPid > 0) {
-            ::kill(mPid, SIGKILL);
-            Wait();
-        }
-        ::close(mOut);
-    }
-
-    // The next line of output, or none after `timeout` or at its end.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (const auto end = mBuffer.find('\n'); end != std::string::npos) {
-                std::string line = mBuffer.substr(0, end);
-                mBuffer.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd p{mOut, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char chunk[256];
-            const auto got = ::read(mOut, chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
-            mBuffer.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    void Kill() { ::kill(mPid, SIGKILL); }
-
-    // The exit status as waitpid gives it.
-    int Wait() {
-        int status = 0;
-        ::waitpid(mPid, &status, 0);
-        mPid = -1;
-        return status;
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-    std::string mBuffer;
-};
+using Child = Testing::ChildProcess;
 
 class DevicePreferencesIntegration : public ::testing::Test {
 protected:
