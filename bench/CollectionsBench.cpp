@@ -2,14 +2,14 @@
 // std container doing the same job. Constant-time operations must stay flat
 // as the size grows.
 
-#include "framework/collections/ArrayMultimap.h"
-#include "framework/collections/DoubleKeyMap.h"
-#include "framework/collections/DoublyLinkedList.h"
-#include "framework/collections/KeyedPriorityQueue.h"
-#include "framework/collections/LruDictionary.h"
-#include "framework/collections/MapedArray.h"
-#include "framework/collections/MapedUnsortedArray.h"
-#include "framework/collections/TwoLevelDeepMap.h"
+#include "framework/collections/maps/ArrayMultimap.h"
+#include "framework/collections/maps/DoubleKeyMap.h"
+#include "framework/collections/lists/DoublyLinkedList.h"
+#include "framework/collections/lists/KeyedPriorityQueue.h"
+#include "framework/collections/maps/LruDictionary.h"
+#include "framework/collections/lists/MapedArray.h"
+#include "framework/collections/lists/MapedUnsortedArray.h"
+#include "framework/collections/maps/TwoLevelDeepMap.h"
 
 #include <benchmark/benchmark.h>
 

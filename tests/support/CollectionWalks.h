@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/collections/LinkedListSpan.h"
+#include "framework/collections/lists/LinkedListSpan.h"
 
 #include <tuple>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/base/Dictionary.h"
-#include "framework/collections/StackOnlyReadOnlyDictionary.h"
+#include "framework/collections/views/StackOnlyReadOnlyDictionary.h"
 #include "framework/flow/IFlowManager.h"
 #include "framework/fsm/FsmState.h"
 

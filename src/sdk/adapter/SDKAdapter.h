@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/base/Dictionary.h"
-#include "framework/collections/StackOnlyReadOnlyDictionary.h"
+#include "framework/collections/views/StackOnlyReadOnlyDictionary.h"
 #include "platform/engine/services/Console.h"
 #include "sdk/contracts/ISDKJsonHelper.h"
 #include "sdk/records/crash/FirebaseCrashExceptionTypeBuilder.h"
