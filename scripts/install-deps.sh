@@ -21,6 +21,7 @@ PACKAGES=(
   # outside references used by tests
   python3 binutils
   nginx-light curl openssl jq
+  iputils-ping traceroute
   locales
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
