@@ -1,5 +1,6 @@
 #include "net/diagnostics/NetworkDiagnostics.h"
 
+#include "net/diagnostics/BlockingWait.h"
 #include "net/diagnostics/DiagnosticsPool.h"
 #include "net/diagnostics/PingResult.h"
 #include "net/diagnostics/Report.h"
@@ -12,7 +13,6 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
@@ -75,15 +75,12 @@ address ResolveFirst(const DiagnosticsPlatform& platform, const std::string& hos
 Http::HttpOutcome Exchange(Http::HttpRequest request) {
     const auto limit = request.timeout + std::chrono::seconds(5);
     std::stop_source stop;
-    auto promise = std::make_shared<std::promise<Http::HttpOutcome>>();
-    auto future = promise->get_future();
-    Http::HttpClient::Shared()
-        .Send(std::move(request), stop.get_token())
-        .OnCompleted([promise](const Framework::Completion<Http::HttpOutcome>& done) { promise->set_value(done.Result()); });
-    // The client's own time-out ends it; this only guards against a lost
-    // outcome holding a pool thread.
-    if (future.wait_for(limit) != std::future_status::ready) stop.request_stop();
-    return future.get();
+    const auto sent = Http::HttpClient::Shared().Send(std::move(request), stop.get_token());
+    // The client's own time-out ends it; the limit only keeps a lost
+    // outcome from holding a pool thread.
+    if (auto outcome = BlockingWait(sent, limit)) return *outcome;
+    stop.request_stop();
+    return BlockingWait(sent, std::chrono::seconds(5)).value_or(nullptr);
 }
 
 // Looks the external address up, writes it into the record, uploads it.
@@ -339,7 +336,12 @@ std::optional<ClientIpAddress> NetworkDiagnostics::GetExternalIp() {
     Http::HttpRequest request;
     request.url = std::move(url);
     request.timeout = kLookupTimeout;
-    const auto outcome = Exchange(std::move(request));
+    Http::HttpOutcome outcome;
+    try {
+        outcome = Exchange(std::move(request));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     if (!outcome || outcome->failure != Http::HttpFailure::None) return std::nullopt;
     if (!Http::IsSuccessStatus(outcome->status)) {
         Engine::Console::LogError("Failed to get hostname: " + HttpStatusName(outcome->status));
@@ -371,7 +373,7 @@ void NetworkDiagnostics::Upload(const std::string& evt, const std::string& baseL
         request.contentType = "application/json; charset=utf-8";
         request.timeout = kUploadTimeout;
         const auto outcome = Exchange(std::move(request));
-        if (!outcome) throw std::runtime_error("no answer");
+        if (!outcome) throw std::runtime_error("The log service did not answer in time.");
         if (outcome->failure != Http::HttpFailure::None) throw std::runtime_error(outcome->error);
         if (Http::IsSuccessStatus(outcome->status) || tryCount <= 0) return;
         --tryCount;

@@ -1,9 +1,10 @@
 #include "net/diagnostics/Prober.h"
 
+#include "net/diagnostics/BlockingWait.h"
+
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <future>
 #include <thread>
 
 namespace NetworkDiagnostics {
@@ -17,13 +18,11 @@ public:
         return mPing.SendWithPingUtility(address, timeout, options);
     }
     PingReply TcpPing(const boost::asio::ip::address& address, int port, int timeout) override {
-        // Ends at the time-out at the latest, so the wait is bounded.
-        std::promise<PingReply> promise;
-        auto future = promise.get_future();
-        mPing.TcpPing(address, port, timeout).OnCompleted([&promise](const Framework::Completion<PingReply>& done) {
-            promise.set_value(done.Result());
-        });
-        return future.get();
+        // The probe ends by its time-out and the spacing delay; the limit
+        // only keeps a lost completion from holding the thread.
+        const auto limit = std::chrono::milliseconds(timeout) + std::chrono::seconds(5);
+        if (auto reply = BlockingWait(mPing.TcpPing(address, port, timeout), limit)) return *reply;
+        return Ping::CreatePingReply(PingStatus::TimedOut, address, timeout, 0, std::nullopt);
     }
 
 private:

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "net/diagnostics/BlockingWait.h"
 #include "platform/http/HttpClient.h"
 #include "support/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 
-#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -46,13 +46,10 @@ private:
         request.method = method;
         if (!body.empty()) request.body = std::vector<std::uint8_t>(body.begin(), body.end());
         request.timeout = std::chrono::seconds(10);
-        std::promise<Http::HttpOutcome> promise;
-        auto future = promise.get_future();
-        Http::HttpClient::Shared().Send(request).OnCompleted(
-            [&promise](const Framework::Completion<Http::HttpOutcome>& done) { promise.set_value(done.Result()); });
-        const auto outcome = future.get();
-        if (outcome->failure != Http::HttpFailure::None) throw std::runtime_error(outcome->error);
-        return std::string(outcome->body.begin(), outcome->body.end());
+        const auto outcome = NetworkDiagnostics::BlockingWait(Http::HttpClient::Shared().Send(request), request.timeout);
+        if (!outcome || !*outcome) throw std::runtime_error("the diagnostics server did not answer");
+        if ((*outcome)->failure != Http::HttpFailure::None) throw std::runtime_error((*outcome)->error);
+        return std::string((*outcome)->body.begin(), (*outcome)->body.end());
     }
 
     mutable Testing::ChildProcess mProcess;

@@ -4,7 +4,17 @@
 #include "platform/engine/services/Console.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,6 +89,48 @@ public:
 private:
     Testing::TempFolder mFolder;
     std::string mPath;
+};
+
+// A loopback TCP socket of the test's own, listening or just bound.
+class LoopbackSocket {
+public:
+    explicit LoopbackSocket(std::optional<int> backlog) {
+        mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(mFd, reinterpret_cast<sockaddr*>(&addr), &len);
+        mPort = ntohs(addr.sin_port);
+        if (backlog) {
+            EXPECT_EQ(::listen(mFd, *backlog), 0);
+        }
+    }
+    ~LoopbackSocket() {
+        for (int fd : mClients) ::close(fd);
+        ::close(mFd);
+    }
+    int Port() const { return mPort; }
+
+    // Connections that nobody accepts, to fill the accept queue.
+    void Crowd(int count) {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<uint16_t>(mPort));
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            mClients.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+private:
+    int mFd = -1;
+    int mPort = 0;
+    std::vector<int> mClients;
 };
 
 }  // namespace DiagnosticsTesting

@@ -1,14 +1,12 @@
+#include "net/diagnostics/BlockingWait.h"
 #include "net/diagnostics/Ping.h"
+
+#include "DiagnosticsTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <future>
+#include <stdexcept>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,50 +16,9 @@ namespace {
 using namespace NetworkDiagnostics;
 using namespace std::chrono_literals;
 namespace ip = boost::asio::ip;
+using DiagnosticsTesting::LoopbackSocket;
 
 const ip::address kLoopback = ip::make_address("127.0.0.1");
-
-// A loopback TCP socket of the test's own, listening or just bound.
-class LoopbackSocket {
-public:
-    explicit LoopbackSocket(std::optional<int> backlog) {
-        mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(mFd, reinterpret_cast<sockaddr*>(&addr), &len);
-        mPort = ntohs(addr.sin_port);
-        if (backlog) {
-            EXPECT_EQ(::listen(mFd, *backlog), 0);
-        }
-    }
-    ~LoopbackSocket() {
-        for (int fd : mClients) ::close(fd);
-        ::close(mFd);
-    }
-    int Port() const { return mPort; }
-
-    // Connections that nobody accepts, to fill the accept queue.
-    void Crowd(int count) {
-        for (int i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            addr.sin_port = htons(static_cast<uint16_t>(mPort));
-            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            mClients.push_back(fd);
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-
-private:
-    int mFd = -1;
-    int mPort = 0;
-    std::vector<int> mClients;
-};
 
 // Records what the probe asks to wait and lets it go on at once.
 struct RecordedDelay {
@@ -79,12 +36,10 @@ struct RecordedDelay {
     }
 };
 
-PingReply Await(Framework::Completion<PingReply> completion) {
-    std::promise<PingReply> promise;
-    auto future = promise.get_future();
-    completion.OnCompleted([&promise](const Framework::Completion<PingReply>& c) { promise.set_value(c.Result()); });
-    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
-    return future.get();
+PingReply Await(const Framework::Completion<PingReply>& completion) {
+    auto reply = BlockingWait(completion, 10s);
+    if (!reply) throw std::runtime_error("the probe did not end");
+    return *reply;
 }
 
 TEST(TcpPingIntegrationThreads, AListenerAnswers) {

@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,15 +63,11 @@ TEST_F(DiagnosticsUploadIntegrationThreads, WithoutAnUploadUrlNothingIsSent) {
 }
 
 TEST_F(DiagnosticsUploadIntegrationThreads, ATransportFailureIsRaisedAndNotRetried) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
+    int port = 0;
+    {
+        DiagnosticsTesting::LoopbackSocket bound(std::nullopt);
+        port = bound.Port();
+    }
     NetworkDiagnostics::SetSlsUrl("http://127.0.0.1:" + std::to_string(port) + "/track");
     EXPECT_THROW(NetworkDiagnostics::Upload("net_check", "{}", "{}", 3), std::exception);
     EXPECT_TRUE(Warnings().empty());
@@ -153,19 +145,11 @@ TEST_F(DiagnosticsUploadIntegrationThreads, WithoutTheLocationServiceNoLookupIsM
 }
 
 TEST_F(DiagnosticsUploadIntegrationThreads, RunAllOnLoopbackPostsThreeRecords) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 16), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    DiagnosticsTesting::LoopbackSocket listener(16);
     peer.Script(json::array(), 200, R"({"code":0,"data":{"ip":"198.51.100.7"}})");
 
-    NetworkDiagnostics::RunAll("127.0.0.1", ntohs(addr.sin_port), {{"uid", "u-1"}}, "net_check", 1000, 3);
+    NetworkDiagnostics::RunAll("127.0.0.1", listener.Port(), {{"uid", "u-1"}}, "net_check", 1000, 3);
     ASSERT_TRUE(NetworkDiagnostics::WaitIdle(60s));
-    ::close(fd);
 
     std::map<std::string, json> byMethod;
     for (const auto& upload : peer.Uploads()) {
