@@ -2,6 +2,7 @@
 
 #include "engine/log/LogLine.h"
 #include "framework/base/Exceptions.h"
+#include "framework/io/ReplaceFile.h"
 #include "platform/engine/services/Application.h"
 
 #include <fmt/format.h>
@@ -76,15 +77,7 @@ void FileLogHelper::FlushLocked() {
         text += line;
         text += '\n';
     }
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const auto written = ::write(mFd, rest.data(), rest.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ThrowIo("Cannot write the log file", path, errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    Framework::IO::WriteAll(mFd, text, path);
 }
 
 void FileLogHelper::CloseLocked() {

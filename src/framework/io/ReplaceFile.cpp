@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
     throw FrameworkException(fmt::format("{} \"{}\": {}", what, path.string(), std::strerror(error)));
 }
 
-void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
-    while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ThrowIo("Cannot write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // Makes the rename itself durable.
 void SyncFolder(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,6 +61,17 @@ private:
 };
 
 }  // namespace
+
+void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowIo("Cannot write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 void ReplaceFile(const fs::path& file, std::string_view bytes, const std::function<void()>& beforeReplace) {
     const fs::path folder = file.parent_path();

@@ -26,6 +26,7 @@ protected:
         EngineHostFixture::TearDown();
     }
 
+public:
     static void UseDevice(Engine::RuntimePlatform platform, Engine::Device::SystemInfo info = {}) {
         Engine::ApplicationInfo application = Engine::Application::Info();
         application.platform = platform;

@@ -31,6 +31,14 @@ Scores Read() {
     return s;
 }
 
+// The scores of an Android device: the top one, changed by `change`.
+Scores ReadAndroid(const std::function<void(SystemInfo&)>& change) {
+    SystemInfo info = DeviceFixture::TopDevice();
+    change(info);
+    DeviceFixture::UseDevice(RuntimePlatform::Android, info);
+    return Read();
+}
+
 int Level() {
     int level = -1;
     EXPECT_TRUE(Helper::GetDeviceGraphicLevel(level));
@@ -72,10 +80,7 @@ TEST_F(DevicePerformanceHelperTest, ScoresAndLevelsOfAndroidDevices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemInfo info = TopDevice();
-        c.change(info);
-        UseDevice(RuntimePlatform::Android, info);
-        const Scores s = Read();
+        const Scores s = ReadAndroid(c.change);
         EXPECT_TRUE(s.cpuKnown && s.gpuKnown && s.memoryKnown && s.deviceKnown);
         EXPECT_FLOAT_EQ(s.cpu, c.cpu);
         EXPECT_FLOAT_EQ(s.gpu, c.gpu);
@@ -100,10 +105,7 @@ TEST_F(DevicePerformanceHelperTest, EachMissingFactGivesTheNeutralScoreAndLevelZ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemInfo info = TopDevice();
-        c.change(info);
-        UseDevice(RuntimePlatform::Android, info);
-        const Scores s = Read();
+        const Scores s = ReadAndroid(c.change);
         EXPECT_EQ(s.cpuKnown, c.cpuKnown);
         EXPECT_EQ(s.gpuKnown, c.gpuKnown);
         EXPECT_EQ(s.memoryKnown, c.memoryKnown);
