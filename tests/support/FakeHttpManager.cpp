@@ -84,8 +84,12 @@ FakeHttpManager& FakeHttpManager::Create() {
 }
 
 Http::IHttpHandle* FakeHttpManager::Request(std::string_view url, Http::HttpRequestParam* requestParam) {
-    if (mHelperMissing) throw FrameworkException("HttpHelper is invalid.");
     if (requestParam == nullptr) return nullptr;
+    if (mHelperMissing) {
+        // Given back here so that tests leave the pool as they found it.
+        requestParam->Release();
+        throw FrameworkException("HttpHelper is invalid.");
+    }
     mRequests.push_back({std::string(url), requestParam->Method(), requestParam->Headers(), requestParam->Text(),
                          requestParam->ResponseType(), requestParam->Timeout()});
     requestParam->Release();
