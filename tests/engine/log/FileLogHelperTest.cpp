@@ -13,7 +13,7 @@ namespace {
 using EngineFramework::FileLogHelper;
 using Framework::LogLevel;
 
-class FileLogHelperTest : public LogSinkFixture {
+class FileLogHelperTest : public LocalTimeLogSinkFixture {
 protected:
     std::filesystem::path LogFile() const { return folder / "persistent" / "runtime_log.log"; }
 };

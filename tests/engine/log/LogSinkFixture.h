@@ -33,12 +33,10 @@ private:
     std::optional<std::string> mPrevious;
 };
 
-// An engine host whose clock reads 2023-11-14 22:13:20 UTC, 01:13:20 in the
-// local zone (three hours east), with every console message kept whole.
+// An engine host whose clock reads 2023-11-14 22:13:20 UTC, with every
+// console message kept whole.
 class LogSinkFixture : public EngineHostFixture {
 protected:
-    static constexpr const char* kLocalTime = "01:13:20";
-
     struct ConsoleMessage {
         std::string condition;
         std::string stackTrace;
@@ -80,12 +78,20 @@ protected:
         return entries;
     }
 
-    ScopedTimeZone zone{"XYZ-3"};
-
 private:
     mutable std::mutex mMutex;
     std::vector<ConsoleMessage> mConsole;
     Framework::Subscription mMessages;
+};
+
+// The same, in a local zone three hours east of UTC, where the clock reads
+// 01:13:20. The zone is switched before the test starts any thread.
+class LocalTimeLogSinkFixture : public LogSinkFixture {
+protected:
+    static constexpr const char* kLocalTime = "01:13:20";
+
+private:
+    ScopedTimeZone mZone{"XYZ-3"};
 };
 
 inline std::string Joined(const std::vector<std::string>& parts, std::size_t from = 0,

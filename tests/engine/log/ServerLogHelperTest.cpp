@@ -23,7 +23,7 @@ using Framework::Testing::FakeHttpManager;
 
 constexpr const char* kUrl = "http://127.0.0.1:9/log";
 
-class ServerLogHelperTest : public LogSinkFixture {
+class ServerLogHelperTest : public LocalTimeLogSinkFixture {
 protected:
     fs::path SavedFile() const { return folder / "persistent" / "exception" / "exception.log"; }
 
