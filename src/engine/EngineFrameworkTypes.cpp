@@ -15,6 +15,10 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/services/LoadTimeHooks.h"
+// Last: inside namespace Framework these make Engine:: name Framework::Engine.
+#include "engine/asset/SceneMaterialRef.h"
+#include "engine/device/DevicePerformanceLevelActiveSwitch.h"
+#include "engine/device/TimelineRenderQualityChange.h"
 
 #include <mutex>
 
@@ -34,6 +38,10 @@ void RegisterEngineFrameworkTypes() {
         FlowComponent::Register();
         SettingComponent::Register();
         RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
+        Framework::Engine::DevicePerformance::DevicePerformanceLevelActiveSwitch::Register();
+        RegisterType<Framework::Engine::TimelineRenderQualityChange, Engine::Behaviour>(
+            "Framework.Engine.TimelineRenderQualityChange");
+        RegisterType<Framework::Engine::SceneMaterialRef, Engine::Behaviour>("Framework.Engine.SceneMaterialRef");
 
         Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
         Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);

@@ -8,6 +8,8 @@ until it is stopped:
                        with to=URL, one redirect there
   /bytes?n=N           N bytes; chunked=1 sends them without a length
   /stats               the counters, itself not counted
+  /echoed              the echoes of every request so far, as a JSON list,
+                       itself neither counted nor kept
   anything else        echoes the request as JSON: method, path, query,
                        headers (names in lower case), body (hex)
 """
@@ -22,6 +24,7 @@ from urllib.parse import parse_qs, urlsplit
 
 stats = {"requests": 0, "slow_started": 0, "dropped": 0}
 stats_lock = threading.Lock()
+echoed = []
 
 
 def count(key):
@@ -43,6 +46,10 @@ class Handler(BaseHTTPRequestHandler):
         if url.path == "/stats":
             with stats_lock:
                 text = json.dumps(stats)
+            return self.reply(200, text.encode(), "application/json")
+        if url.path == "/echoed":
+            with stats_lock:
+                text = json.dumps(echoed)
             return self.reply(200, text.encode(), "application/json")
         count("requests")
         if url.path.startswith("/status/"):
@@ -70,6 +77,8 @@ class Handler(BaseHTTPRequestHandler):
             "headers": {k.lower(): v for k, v in self.headers.items()},
             "body": body.hex(),
         }
+        with stats_lock:
+            echoed.append(echo)
         return self.reply(200, json.dumps(echo).encode(), "application/json")
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = serve

@@ -106,6 +106,10 @@ public:
 
     // Back to the state of a fresh process, handlers unsubscribed; for tests.
     static void ResetForTesting();
+    // Takes the start-up consent memo as the first SDK start does; for tests.
+    static void SetStartWithLocalHasAcceptTermsFlagForTesting(bool value) noexcept {
+        _startWithLocalHasAcceptTermsFlag = value;
+    }
 
 private:
     using CrashException = EngineSdkConverter::SDK::FirebaseCrashExceptionTypeBuilder::FirebaseCrashExceptionType;

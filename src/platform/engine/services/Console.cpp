@@ -4,6 +4,7 @@
 
 #include <boost/stacktrace.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -15,6 +16,7 @@ namespace Engine {
 namespace {
 
 std::atomic<bool> gEcho{true};
+std::array<std::atomic<bool>, 4> gFullStackTrace{};
 std::mutex gEchoMutex;
 thread_local bool tNotifying = false;
 
@@ -43,12 +45,26 @@ Framework::MulticastDelegate<Console::LogHandler>& Console::LogMessageReceived()
 
 void Console::SetEcho(bool echo) { gEcho = echo; }
 
-void Console::Log(std::string_view message) { Write(message, {}, LogType::Log); }
+void Console::SetFullStackTrace(LogType type, bool full) { gFullStackTrace.at(static_cast<std::size_t>(type)) = full; }
 
-void Console::LogWarning(std::string_view message) { Write(message, {}, LogType::Warning); }
+bool Console::FullStackTrace(LogType type) { return gFullStackTrace.at(static_cast<std::size_t>(type)); }
 
-void Console::LogError(std::string_view message) {
-    Write(message, StackText(boost::stacktrace::stacktrace(1, 64)), LogType::Error);
+void Console::Log(std::string_view message) { WriteWithStack(message, LogType::Log); }
+
+void Console::LogWarning(std::string_view message) { WriteWithStack(message, LogType::Warning); }
+
+void Console::LogError(std::string_view message) { WriteWithStack(message, LogType::Error); }
+
+void Console::WriteWithStack(std::string_view message, LogType type) {
+    // Skips this frame and the public entry that called it.
+    constexpr std::size_t kSkip = 2;
+    if (FullStackTrace(type)) {
+        Write(message, StackText(boost::stacktrace::stacktrace(kSkip, static_cast<std::size_t>(-1))), type);
+    } else if (type == LogType::Error) {
+        Write(message, StackText(boost::stacktrace::stacktrace(kSkip, 64)), type);
+    } else {
+        Write(message, {}, type);
+    }
 }
 
 void Console::LogException(const std::exception& exception) {

@@ -29,11 +29,19 @@ public:
     // is written out but not raised again, so a handler cannot loop.
     static Framework::MulticastDelegate<LogHandler>& LogMessageReceived();
 
+    // Whether messages of `type` carry the whole stack where they were
+    // logged. Off by default: errors then carry their innermost 64 frames,
+    // plain messages and warnings none. Exceptions always carry the stack
+    // where they were made.
+    static void SetFullStackTrace(LogType type, bool full);
+    static bool FullStackTrace(LogType type);
+
     // Whether messages are also written to standard error (on by default).
     static void SetEcho(bool echo);
 
 private:
     static void Write(std::string_view condition, std::string_view stackTrace, LogType type);
+    static void WriteWithStack(std::string_view message, LogType type);
 };
 
 }  // namespace Engine

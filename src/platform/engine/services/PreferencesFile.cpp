@@ -2,6 +2,7 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/io/ReadWholeFile.h"
+#include "framework/io/ReplaceFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -9,9 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <unordered_map>
-#include <unistd.h>
 
 namespace Engine {
 namespace {
@@ -61,56 +60,6 @@ PreferenceValue ParseValue(const Json& entry, std::size_t index) {
 [[noreturn]] void ThrowIo(const std::string& what, const fs::path& path, int error) {
     throw Framework::FrameworkException(fmt::format("{} \"{}\": {}", what, path.string(), std::strerror(error)));
 }
-
-void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
-    while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ThrowIo("Cannot write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const fs::path& target) : mPath(target.string() + ".tmp-XXXXXX") {
-        mFd = ::mkstemp(mPath.data());
-        if (mFd < 0) ThrowIo("Cannot create a temporary file for", target, errno);
-    }
-    ~TemporaryFile() {
-        if (mFd >= 0) ::close(mFd);
-        if (!mPath.empty()) ::unlink(mPath.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int Fd() const { return mFd; }
-    const std::string& Path() const { return mPath; }
-
-    void Close() {
-        const int fd = std::exchange(mFd, -1);
-        if (::close(fd) != 0) ThrowIo("Cannot close", mPath, errno);
-    }
-    void RenameTo(const fs::path& target) {
-        if (::rename(mPath.c_str(), target.c_str()) != 0) ThrowIo("Cannot replace", target, errno);
-        mPath.clear();
-    }
-
-private:
-    std::string mPath;
-    int mFd = -1;
-};
 
 }  // namespace
 
@@ -178,20 +127,7 @@ std::optional<PreferencesFile::Entries> PreferencesFile::Read(const fs::path& fi
 }
 
 void PreferencesFile::Write(const fs::path& file, const Entries& entries, const std::function<void()>& beforeReplace) {
-    const std::string text = Serialize(entries);
-    const fs::path folder = file.parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) ThrowIo("Cannot create the folder of", file, ec.value());
-    }
-    TemporaryFile temporary(file);
-    WriteAll(temporary.Fd(), text, temporary.Path());
-    if (::fsync(temporary.Fd()) != 0) ThrowIo("Cannot flush", temporary.Path(), errno);
-    temporary.Close();
-    if (beforeReplace) beforeReplace();
-    temporary.RenameTo(file);
-    SyncFolder(folder);
+    Framework::IO::ReplaceFile(file, Serialize(entries), beforeReplace);
 }
 
 }  // namespace Engine

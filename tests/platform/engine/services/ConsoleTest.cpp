@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,37 @@ TEST_F(ConsoleTest, EveryKindReachesSubscribersWithItsTypeAndStack) {
     EXPECT_FALSE(entries[2].stackTrace.empty());
     EXPECT_FALSE(entries[3].stackTrace.empty());
     EXPECT_TRUE(entries[4].stackTrace.empty());
+}
+
+// Deep enough that the innermost 64 frames leave some out.
+[[gnu::noinline]] void LogErrorAtDepth(int depth) {
+    if (depth == 0) {
+        Console::LogError("deep");
+        return;
+    }
+    LogErrorAtDepth(depth - 1);
+    asm volatile("");  // keeps the call from becoming a jump
+}
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(ConsoleTest, TheFullStackSwitchIsPerTypeAndWidensWhatAMessageCarries) {
+    auto subscription = Listen();
+    LogErrorAtDepth(100);
+    Console::SetFullStackTrace(LogType::Error, true);
+    Console::SetFullStackTrace(LogType::Warning, true);
+    LogErrorAtDepth(100);
+    Console::LogWarning("careful");
+    Console::Log("plain");
+    Console::SetFullStackTrace(LogType::Error, false);
+    Console::SetFullStackTrace(LogType::Warning, false);
+
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(Lines(entries[0].stackTrace), 64u);
+    EXPECT_GT(Lines(entries[1].stackTrace), 100u);
+    EXPECT_FALSE(entries[2].stackTrace.empty());
+    EXPECT_TRUE(entries[3].stackTrace.empty());
+    EXPECT_FALSE(Console::FullStackTrace(LogType::Error));
 }
 
 TEST_F(ConsoleTest, UnsubscribedHandlersHearNothingAndHandlersCannotLoop) {
