@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/base/Type.h"
+#include "framework/reference/ReferencePool.h"
+#include "support/Command.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Framework::BehaviourTree::Testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// The asset bt_encode.py writes for `description` (its format is described
+// in the script).
+inline Bytes EncodeAsset(const nlohmann::json& description) {
+    const std::string command = "/usr/bin/python3 " CORVEL_GAMEPLAY_TEST_DIR "/behaviour_tree/bt_encode.py " +
+                                ShellQuoted(description.dump());
+    const auto result = Framework::Testing::RunCommand(command);
+    EXPECT_EQ(result.status, 0) << command;
+    return Bytes(result.output.begin(), result.output.end());
+}
+
+// Records of `type` handed out by the pool and not given back.
+inline int UsingCount(const Type& type) {
+    for (const ReferenceCollection* pool : ReferencePool::Pools())
+        if (&pool->ReferenceType() == &type) return pool->UsingReferenceCount();
+    return 0;
+}
+
+}  // namespace Framework::BehaviourTree::Testing
