@@ -1,8 +1,11 @@
 // Gameplay support: behaviour-tree assets parsed from memory beside a plain
-// copy of the same bytes.
+// copy of the same bytes; trees built from a cached configuration and
+// destroyed, with the allocations of each round counted; Play of a wide
+// sequence beside a hand-written switch over the same tree.
 
 #include "framework/reference/ReferencePool.h"
 #include "gameplay/GameplayTypes.h"
+#include "gameplay/behaviour_tree/BehaviourTree.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +109,85 @@ void BM_CopyAssetBytes10000Nodes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * asset.size()));
 }
 BENCHMARK(BM_CopyAssetBytes10000Nodes);
+
+BehaviourTreeConfig* ParsedConfig(const Bytes& asset) {
+    Framework::RegisterGameplayTypes();
+    auto* config = Framework::ReferencePool::Acquire<BehaviourTreeConfig>();
+    config->Parse(asset);
+    return config;
+}
+
+void BM_BuildAndDestroyTree1000Nodes(benchmark::State& state) {
+    BehaviourTreeConfig* config = ParsedConfig(TwoLevelAsset(9, 110));  // 1 + 9 × 111 = 1,000 nodes
+    // One round fills the pools; the rounds after reuse their records.
+    Framework::ReferencePool::Release(BehaviourTree::Create(0, "warm", config, {}, {}));
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        BehaviourTree* tree = BehaviourTree::Create(0, "bench", config, {}, {});
+        benchmark::DoNotOptimize(tree);
+        Framework::ReferencePool::Release(tree);
+    }
+    state.counters["allocs/round"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+    Framework::ReferencePool::Release(config);
+}
+BENCHMARK(BM_BuildAndDestroyTree1000Nodes);
+
+constexpr int kWide = 1000;
+
+void BM_PlayWideSequence(benchmark::State& state) {
+    BehaviourTreeConfig* config = ParsedConfig(TwoLevelAsset(1, kWide - 2));
+    BehaviourTree* tree = BehaviourTree::Create(0, "wide", config, {}, {});
+    const long before = gAllocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(tree->Play());
+    state.counters["allocs/play"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+    Framework::ReferencePool::Release(tree);
+    Framework::ReferencePool::Release(config);
+}
+BENCHMARK(BM_PlayWideSequence);
+
+// The same tree as plain data walked by a switch: what the runtime's
+// virtual calls and status bookkeeping cost beside it.
+enum class Kind : std::uint8_t { Sequence, Log };
+struct PlainNode {
+    Kind kind;
+    RunningStatus status;
+    std::vector<int> childs;
+};
+
+RunningStatus RunPlain(std::vector<PlainNode>& nodes, int index) {
+    PlainNode& node = nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+        case Kind::Log: node.status = RunningStatus::Success; break;
+        case Kind::Sequence: {
+            node.status = RunningStatus::Success;
+            for (int child : node.childs) {
+                if (RunPlain(nodes, child) == RunningStatus::Failure) {
+                    node.status = RunningStatus::Failure;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    return node.status;
+}
+
+void BM_PlayWideSequenceHandWritten(benchmark::State& state) {
+    std::vector<PlainNode> nodes(kWide);
+    nodes[0] = {Kind::Sequence, RunningStatus::Initialization, {1}};
+    nodes[1].kind = Kind::Sequence;
+    for (int i = 2; i < kWide; ++i) {
+        nodes[1].childs.push_back(i);
+        nodes[static_cast<std::size_t>(i)].kind = Kind::Log;
+    }
+    for (auto _ : state) {
+        for (auto& node : nodes) node.status = RunningStatus::Initialization;
+        benchmark::DoNotOptimize(RunPlain(nodes, 0));
+    }
+}
+BENCHMARK(BM_PlayWideSequenceHandWritten);
 
 }  // namespace
 

@@ -3,10 +3,20 @@
 #include "engine/EngineFrameworkTypes.h"
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
+#include "gameplay/behaviour_tree/BehaviourTree.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
 #include "gameplay/behaviour_tree/LogActionConfig.h"
 #include "gameplay/behaviour_tree/NodeConfig.h"
 #include "gameplay/behaviour_tree/WaitConfig.h"
+#include "gameplay/behaviour_tree/nodes/Break.h"
+#include "gameplay/behaviour_tree/nodes/Invariant.h"
+#include "gameplay/behaviour_tree/nodes/Inverter.h"
+#include "gameplay/behaviour_tree/nodes/LogAction.h"
+#include "gameplay/behaviour_tree/nodes/ParallelAnd.h"
+#include "gameplay/behaviour_tree/nodes/ParallelOr.h"
+#include "gameplay/behaviour_tree/nodes/Selector.h"
+#include "gameplay/behaviour_tree/nodes/Sequence.h"
+#include "gameplay/behaviour_tree/nodes/Wait.h"
 
 #include <mutex>
 
@@ -24,6 +34,24 @@ void RegisterBehaviourTreeConfigs() {
     RegisterType<LogActionConfig, NodeConfig>("Framework.BehaviourTree.LogActionConfig");
 }
 
+// Node classes of game code register the same way, with IReference and
+// INode as bases, into their own code module.
+void RegisterBehaviourTreeNodes() {
+    using namespace BehaviourTree;
+    RegisterType<IBehaviourTree>("Framework.BehaviourTree.IBehaviourTree");
+    RegisterType<BehaviourTree::BehaviourTree, IReference, IBehaviourTree>("Framework.BehaviourTree.BehaviourTree");
+    RegisterType<INode>("Framework.BehaviourTree.INode");
+    RegisterType<Selector, IReference, INode>("Framework.BehaviourTree.Selector");
+    RegisterType<Sequence, IReference, INode>("Framework.BehaviourTree.Sequence");
+    RegisterType<ParallelAnd, IReference, INode>("Framework.BehaviourTree.ParallelAnd");
+    RegisterType<ParallelOr, IReference, INode>("Framework.BehaviourTree.ParallelOr");
+    RegisterType<Invariant, IReference, INode>("Framework.BehaviourTree.Invariant");
+    RegisterType<Inverter, IReference, INode>("Framework.BehaviourTree.Inverter");
+    RegisterType<Break, IReference, INode>("Framework.BehaviourTree.Break");
+    RegisterType<Wait, IReference, INode>("Framework.BehaviourTree.Wait");
+    RegisterType<LogAction, IReference, INode>("Framework.BehaviourTree.LogAction");
+}
+
 }  // namespace
 
 void RegisterGameplayTypes() {
@@ -31,6 +59,7 @@ void RegisterGameplayTypes() {
     std::call_once(once, [] {
         EngineFramework::RegisterEngineFrameworkTypes();
         RegisterBehaviourTreeConfigs();
+        RegisterBehaviourTreeNodes();
     });
 }
 

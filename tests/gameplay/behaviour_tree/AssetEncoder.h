@@ -3,6 +3,7 @@
 #include "framework/base/Type.h"
 #include "framework/reference/ReferencePool.h"
 #include "support/Command.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,22 +16,15 @@ namespace Framework::BehaviourTree::Testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string ShellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 // The asset bt_encode.py writes for `description` (its format is described
 // in the script).
 inline Bytes EncodeAsset(const nlohmann::json& description) {
-    const std::string command = "/usr/bin/python3 " CORVEL_GAMEPLAY_TEST_DIR "/behaviour_tree/bt_encode.py " +
-                                ShellQuoted(description.dump());
+    ::Testing::TempFolder folder;
+    const auto file = folder.Write("description.json", description.dump());
+    const std::string command =
+        "/usr/bin/python3 " CORVEL_GAMEPLAY_TEST_DIR "/behaviour_tree/bt_encode.py @" + file.string();
     const auto result = Framework::Testing::RunCommand(command);
-    EXPECT_EQ(result.status, 0) << command;
+    EXPECT_EQ(result.status, 0) << description.dump().substr(0, 300);
     return Bytes(result.output.begin(), result.output.end());
 }
 

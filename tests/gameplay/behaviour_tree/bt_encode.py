@@ -2,6 +2,7 @@
 """Writes a behaviour-tree configuration asset from a JSON description.
 
 Usage: bt_encode.py DESCRIPTION_JSON [OUTPUT_FILE]   (stdout when no file)
+       bt_encode.py @DESCRIPTION_FILE [OUTPUT_FILE]
 
 {"root": 1, "count": <records by default>, "tail": "<hex>",
  "records": [{"config": "Framework.BehaviourTree.WaitConfig", "id": 1,
@@ -53,7 +54,11 @@ def encode(description):
 
 
 def main():
-    data = encode(json.loads(sys.argv[1]))
+    text = sys.argv[1]
+    if text.startswith("@"):
+        with open(text[1:], encoding="utf-8") as f:
+            text = f.read()
+    data = encode(json.loads(text))
     if len(sys.argv) > 2:
         with open(sys.argv[2], "wb") as f:
             f.write(data)
