@@ -1,22 +1,38 @@
 // Gameplay support: behaviour-tree assets parsed from memory beside a plain
 // copy of the same bytes; trees built from a cached configuration and
 // destroyed, with the allocations of each round counted; Play of a wide
-// sequence beside a hand-written switch over the same tree.
+// sequence beside a hand-written switch over the same tree; A* searches on
+// the tests' generated 512 × 512 maps beside the tests' plain A*, with the
+// cells each expands and what a search allocates; point-in-polygon queries
+// beside Boost.Geometry's covered_by.
 
 #include "framework/reference/ReferencePool.h"
 #include "gameplay/GameplayTypes.h"
+#include "gameplay/geometry/PolygonUtils.h"
+#include "gameplay/pathfinding/GridBenchmarkFiles.h"
+#include "gameplay/pathfinding/PlainAStar.h"
+#include "gameplay/pathfinding/SimplePathfinder.h"
 #include "gameplay/behaviour_tree/BehaviourTree.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 
 #include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +204,146 @@ void BM_PlayWideSequenceHandWritten(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayWideSequenceHandWritten);
+
+
+// ---- Grid path finding -------------------------------------------------
+
+using EngineFramework::PathFinding::SimplePathfinder;
+using PathFindingTesting::GridMap;
+using PathFindingTesting::Scenario;
+
+struct MapCase {
+    GridMap map;
+    std::vector<Scenario> scenarios;
+};
+
+const char* const kMaps[] = {"random512", "maze512", "rooms512"};
+
+// The generated 512 × 512 maps, written once into a temporary folder, read,
+// and the folder removed.
+const MapCase& Map(int index) {
+    static const std::vector<MapCase> maps = [] {
+        const auto folder = std::filesystem::temp_directory_path() / ("corvel-gameplay-bench-" + std::to_string(::getpid()));
+        const std::string command =
+            "/usr/bin/python3 " CORVEL_GAMEPLAY_TEST_DIR "/pathfinding/grid_maps.py " + folder.string() + " all > /dev/null";
+        if (std::system(command.c_str()) != 0) std::abort();
+        std::vector<MapCase> loaded;
+        for (const char* name : kMaps) {
+            MapCase c;
+            c.scenarios = PathFindingTesting::ReadScenarios(folder / (std::string(name) + ".scen"));
+            c.map = PathFindingTesting::ReadMap(folder / (std::string(name) + ".map"));
+            loaded.push_back(std::move(c));
+        }
+        std::filesystem::remove_all(folder);
+        return loaded;
+    }();
+    return maps[static_cast<std::size_t>(index)];
+}
+
+// Reads how many cells the last search closed.
+class CountingFinder : public SimplePathfinder {
+public:
+    using SimplePathfinder::SimplePathfinder;
+    long Expanded() const {
+        long closed = 0;
+        for (std::int32_t i = 0; i < _gridSize; ++i)
+            if (_nodes[static_cast<std::size_t>(i)].SearchId == _searchId - 1 && _nodes[static_cast<std::size_t>(i)].IsClosed) ++closed;
+        return closed;
+    }
+};
+
+void BM_SimplePathfinder512(benchmark::State& state) {
+    const MapCase& c = Map(static_cast<int>(state.range(0)));
+    const auto flags = c.map.Flags();
+    CountingFinder finder(c.map.width, c.map.height, {}, {flags.get(), c.map.Cells()}, false);
+    finder.SetDiagonalNoCheck(false);
+    long expanded = 0;
+    for (const Scenario& s : c.scenarios) {
+        finder.FindPath(::Engine::Vector2{s.startX + 0.5f, s.startY + 0.5f}, ::Engine::Vector2{s.goalX + 0.5f, s.goalY + 0.5f});
+        expanded += finder.Expanded();
+    }
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        for (const Scenario& s : c.scenarios) {
+            benchmark::DoNotOptimize(finder.FindPath(::Engine::Vector2{s.startX + 0.5f, s.startY + 0.5f},
+                                                     ::Engine::Vector2{s.goalX + 0.5f, s.goalY + 0.5f}));
+        }
+    }
+    const double searches = static_cast<double>(state.iterations() * c.scenarios.size());
+    state.counters["expanded/search"] = static_cast<double>(expanded) / static_cast<double>(c.scenarios.size());
+    state.counters["allocs/search"] = static_cast<double>(gAllocations.load() - before) / searches;
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_SimplePathfinder512)->DenseRange(0, 2);
+
+void BM_PlainAStar512(benchmark::State& state) {
+    const MapCase& c = Map(static_cast<int>(state.range(0)));
+    PathFindingTesting::PlainAStar plain(c.map);
+    long expanded = 0;
+    for (const Scenario& s : c.scenarios) {
+        plain.Cost(s.startX, s.startY, s.goalX, s.goalY, false);
+        expanded += plain.expansions;
+    }
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        for (const Scenario& s : c.scenarios) benchmark::DoNotOptimize(plain.Cost(s.startX, s.startY, s.goalX, s.goalY, false));
+    }
+    const double searches = static_cast<double>(state.iterations() * c.scenarios.size());
+    state.counters["expanded/search"] = static_cast<double>(expanded) / static_cast<double>(c.scenarios.size());
+    state.counters["allocs/search"] = static_cast<double>(gAllocations.load() - before) / searches;
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_PlainAStar512)->DenseRange(0, 2);
+
+// ---- Point in polygon ---------------------------------------------------
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<float>;
+using BPolygon = bg::model::polygon<BPoint, false>;
+
+struct PolygonCase {
+    std::vector<::Engine::Vector3> vertices;
+    BPolygon reference;
+    std::vector<::Engine::Vector2> probes;
+};
+
+// A star-shaped polygon of `count` vertices and 1,000 probes around it.
+PolygonCase MakePolygon(int count) {
+    std::mt19937 rng(count);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    PolygonCase c;
+    for (int i = 0; i < count; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+        const float r = 5 + unit(rng) * 10;
+        c.vertices.push_back({r * std::cos(a), 0, r * std::sin(a)});
+        bg::append(c.reference.outer(), BPoint(c.vertices.back().x, c.vertices.back().z));
+    }
+    bg::append(c.reference.outer(), BPoint(c.vertices.front().x, c.vertices.front().z));
+    for (int i = 0; i < 1000; ++i) c.probes.push_back({unit(rng) * 32 - 16, unit(rng) * 32 - 16});
+    return c;
+}
+
+void BM_PointInPolygon(benchmark::State& state) {
+    const PolygonCase c = MakePolygon(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        int inside = 0;
+        for (const auto& p : c.probes) inside += Framework::Engine::Utility::PolygonUtils::PointInPolygon(p, c.vertices);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.probes.size()));
+}
+BENCHMARK(BM_PointInPolygon)->Arg(4)->Arg(64)->Arg(1024)->Iterations(1000);
+
+void BM_BoostCoveredBy(benchmark::State& state) {
+    const PolygonCase c = MakePolygon(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        int inside = 0;
+        for (const auto& p : c.probes) inside += bg::covered_by(BPoint(p.x, p.y), c.reference);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.probes.size()));
+}
+BENCHMARK(BM_BoostCoveredBy)->Arg(4)->Arg(64)->Arg(1024)->Iterations(1000);
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
+#include <sanitizer/allocator_interface.h>
 #include <span>
 #include <unordered_map>
 
@@ -67,16 +67,14 @@ void PlayTree(BehaviourTreeConfig& config, Framework::ITimerManager& timers) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Sees every allocation of the process, whichever allocator function made it.
+void CheckAllocation(const volatile void*, std::size_t size) {
     if (gLimit != 0 && size > gLimit) std::abort();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Framework::ITimerManager* timers = [] {
+        __sanitizer_install_malloc_and_free_hooks(&CheckAllocation, nullptr);
         Framework::RegisterGameplayTypes();
         return Framework::FrameworkManager::CreateManager<Framework::ITimerManager>();
     }();

@@ -39,7 +39,7 @@ void RegisterBehaviourTreeConfigs() {
 void RegisterBehaviourTreeNodes() {
     using namespace BehaviourTree;
     RegisterType<IBehaviourTree>("Framework.BehaviourTree.IBehaviourTree");
-    RegisterType<BehaviourTree::BehaviourTree, IReference, IBehaviourTree>("Framework.BehaviourTree.BehaviourTree");
+    RegisterType<::Framework::BehaviourTree::BehaviourTree, IReference, IBehaviourTree>("Framework.BehaviourTree.BehaviourTree");
     RegisterType<INode>("Framework.BehaviourTree.INode");
     RegisterType<Selector, IReference, INode>("Framework.BehaviourTree.Selector");
     RegisterType<Sequence, IReference, INode>("Framework.BehaviourTree.Sequence");

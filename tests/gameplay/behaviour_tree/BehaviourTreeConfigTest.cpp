@@ -64,7 +64,7 @@ constexpr const char* kThirtyOne = "Game.Fixtures.ThirtyOneByteConf";
 void RegisterTestTypes() {
     static const bool done = [] {
         RegisterGameplayTypes();
-        auto& game = TypeRegistry::Instance().CreateAssembly("BehaviourTreeConfigTest.Game");
+        auto& game = TypeRegistry::Instance().CreateAssembly("BehaviourTreeConfigIntegration.Game");
         RegisterType<ConfigTestGame::PatrolConfig, NodeConfig>(kPatrolConfig, &game);
         RegisterType<ConfigTestGame::ThirtyOneConfig, NodeConfig>(kThirtyOne, &game);
         Utility::Assembly::RefreshAssemblies();
@@ -90,7 +90,7 @@ int NodesInUse() {
     return total;
 }
 
-class BehaviourTreeConfigTest : public ::testing::Test {
+class BehaviourTreeConfigIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTypes();
@@ -120,7 +120,7 @@ struct ParseCase {
     std::optional<std::vector<ExpectedNode>> nodes;  // none: the table stays absent
 };
 
-TEST_F(BehaviourTreeConfigTest, AssetsParseAsTheEncoderMeant) {
+TEST_F(BehaviourTreeConfigIntegration, AssetsParseAsTheEncoderMeant) {
     const std::vector<ParseCase> cases = {
         {"count 0 makes an empty table", {{"root", 7}, {"records", json::array()}}, 7, std::vector<ExpectedNode>{}},
         {"count -1 leaves the table absent", {{"root", 9}, {"count", -1}}, 9, std::nullopt},
@@ -180,7 +180,7 @@ TEST_F(BehaviourTreeConfigTest, AssetsParseAsTheEncoderMeant) {
     }
 }
 
-TEST_F(BehaviourTreeConfigTest, RecordSizeFollowsTheLayout) {
+TEST_F(BehaviourTreeConfigIntegration, RecordSizeFollowsTheLayout) {
     const Bytes asset =
         EncodeAsset({{"root", 3}, {"records", {Record(kThirtyOne, 3, "Game.Fixtures.ThirtyTwoByteNodeX")}}});
     ASSERT_EQ(asset.size(), 87u);
@@ -198,7 +198,7 @@ TEST_F(BehaviourTreeConfigTest, RecordSizeFollowsTheLayout) {
     }
 }
 
-TEST_F(BehaviourTreeConfigTest, GameConfigClassReadsItsOwnFields) {
+TEST_F(BehaviourTreeConfigIntegration, GameConfigClassReadsItsOwnFields) {
     const Bytes asset = EncodeAsset(
         {{"root", 1},
          {"records",
@@ -214,7 +214,7 @@ TEST_F(BehaviourTreeConfigTest, GameConfigClassReadsItsOwnFields) {
     EXPECT_TRUE(mConfig->Nodes()->ContainsKey(2));
 }
 
-TEST_F(BehaviourTreeConfigTest, ClearAndReparseGiveNodesBack) {
+TEST_F(BehaviourTreeConfigIntegration, ClearAndReparseGiveNodesBack) {
     const Bytes three = EncodeAsset({{"root", 1},
                                      {"records",
                                       {Record(kNodeConfig, 1, "A", {2, 3}), Record(kWaitConfig, 2, "B", {}, {{"f", 1}}),
@@ -239,7 +239,7 @@ TEST_F(BehaviourTreeConfigTest, ClearAndReparseGiveNodesBack) {
     EXPECT_EQ(mConfig->RootId(), 11);
 }
 
-TEST_F(BehaviourTreeConfigTest, ChildListStaysAbsentUntilARecordHasChildren) {
+TEST_F(BehaviourTreeConfigIntegration, ChildListStaysAbsentUntilARecordHasChildren) {
     // Records after the root id and count, read one by one.
     const Bytes asset = EncodeAsset({{"records",
                                       {Record(kNodeConfig, 1, "A"), Record(kNodeConfig, 2, "B", {}),
@@ -277,7 +277,7 @@ TEST_F(BehaviourTreeConfigTest, ChildListStaysAbsentUntilARecordHasChildren) {
     EXPECT_EQ(negativeReader.Remaining(), 0u);
 }
 
-TEST_F(BehaviourTreeConfigTest, ClearedNodeConfigKeepsAnEmptyChildList) {
+TEST_F(BehaviourTreeConfigIntegration, ClearedNodeConfigKeepsAnEmptyChildList) {
     auto* node = ReferencePool::Acquire<NodeConfig>();
     node->SetId(4);
     node->SetTypeName("T");
@@ -307,7 +307,7 @@ std::function<void(const std::function<void()>&)> Raises(std::string message = {
     };
 }
 
-TEST_F(BehaviourTreeConfigTest, FailuresRaiseAndGiveTheNodeInHandBack) {
+TEST_F(BehaviourTreeConfigIntegration, FailuresRaiseAndGiveTheNodeInHandBack) {
     const json good = Record(kNodeConfig, 1, "A", {2});
     json negativeName = Record(kNodeConfig, 2, "B");
     negativeName["configLength"] = -1;
@@ -367,7 +367,7 @@ TEST_F(BehaviourTreeConfigTest, FailuresRaiseAndGiveTheNodeInHandBack) {
     }
 }
 
-TEST_F(BehaviourTreeConfigTest, EveryProperPrefixRaises) {
+TEST_F(BehaviourTreeConfigIntegration, EveryProperPrefixRaises) {
     const Bytes asset = EncodeAsset(
         {{"root", 1},
          {"records",

@@ -164,7 +164,7 @@ TEST(BehaviourTreeNodeTest, StatusNames) {
     }
 }
 
-class BehaviourTreeTest : public Testing::TreeTest {
+class BehaviourTreeIntegration : public Testing::TreeTest {
 protected:
     void SetUp() override {
         Testing::TreeTest::SetUp();
@@ -174,7 +174,7 @@ protected:
     }
 };
 
-TEST_F(BehaviourTreeTest, ConfigurationWithoutNodesGivesNoRoot) {
+TEST_F(BehaviourTreeIntegration, ConfigurationWithoutNodesGivesNoRoot) {
     for (int count : {0, -1}) {
         auto* config = ReferencePool::Acquire<BehaviourTreeConfig>();
         mConfigs.push_back(config);
@@ -189,7 +189,7 @@ TEST_F(BehaviourTreeTest, ConfigurationWithoutNodesGivesNoRoot) {
     }
 }
 
-TEST_F(BehaviourTreeTest, SequenceOfLogActionsCompletesWithinPlay) {
+TEST_F(BehaviourTreeIntegration, SequenceOfLogActionsCompletesWithinPlay) {
     BehaviourTree* tree = Tree(1, {N(1, "Sequence", {2, 3}), N(2, "LogAction", {}, 0, "first"),
                                    N(3, "LogAction", {}, 0, "second")});
     EXPECT_EQ(Statuses(tree->RootNode()), "1:Initialization 2:Initialization 3:Initialization");
@@ -203,7 +203,7 @@ TEST_F(BehaviourTreeTest, SequenceOfLogActionsCompletesWithinPlay) {
     EXPECT_EQ(tree->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, OutcomesOfWholeTrees) {
+TEST_F(BehaviourTreeIntegration, OutcomesOfWholeTrees) {
     struct Case {
         const char* name;
         int root;
@@ -250,7 +250,7 @@ TEST_F(BehaviourTreeTest, OutcomesOfWholeTrees) {
     }
 }
 
-TEST_F(BehaviourTreeTest, LoneWaitResumesWhenItsTimeIsUp) {
+TEST_F(BehaviourTreeIntegration, LoneWaitResumesWhenItsTimeIsUp) {
     BehaviourTree* tree = Tree(1, {N(1, "Wait", {}, 100)});
     auto* wait = dynamic_cast<Wait*>(tree->RootNode());
     ASSERT_NE(wait, nullptr);
@@ -275,7 +275,7 @@ TEST_F(BehaviourTreeTest, LoneWaitResumesWhenItsTimeIsUp) {
 int gCompletions = 0;
 void CountCompletion() { ++gCompletions; }
 
-TEST_F(BehaviourTreeTest, SequenceResumedByItsWaitCompletes) {
+TEST_F(BehaviourTreeIntegration, SequenceResumedByItsWaitCompletes) {
     BehaviourTree* tree = Tree(1, {N(1, "Sequence", {2, 3}), N(2, "Wait", {}, 100), N(3, "LogAction")});
     gCompletions = 0;
     tree->RootNode()->AddRunningComplete(&CountCompletion);
@@ -291,7 +291,7 @@ TEST_F(BehaviourTreeTest, SequenceResumedByItsWaitCompletes) {
     EXPECT_EQ(gCompletions, 1);
 }
 
-TEST_F(BehaviourTreeTest, ParallelAndWaitsForItsSlowestWait) {
+TEST_F(BehaviourTreeIntegration, ParallelAndWaitsForItsSlowestWait) {
     BehaviourTree* tree = Tree(1, {N(1, "ParallelAnd", {2, 3}), N(2, "Wait", {}, 100), N(3, "Wait", {}, 200)});
     EXPECT_TRUE(tree->Play());
     EXPECT_EQ(Statuses(tree->RootNode()), "1:Suspended 2:Suspended 3:Suspended");
@@ -305,7 +305,7 @@ TEST_F(BehaviourTreeTest, ParallelAndWaitsForItsSlowestWait) {
     EXPECT_EQ(tree->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, ParallelOrOfWaitsSucceedsWhenAllDid) {
+TEST_F(BehaviourTreeIntegration, ParallelOrOfWaitsSucceedsWhenAllDid) {
     BehaviourTree* tree = Tree(1, {N(1, "ParallelOr", {2, 3}), N(2, "Wait", {}, 50), N(3, "Wait", {}, 100)});
     EXPECT_TRUE(tree->Play());
     RunTo(50);
@@ -314,7 +314,7 @@ TEST_F(BehaviourTreeTest, ParallelOrOfWaitsSucceedsWhenAllDid) {
     EXPECT_EQ(tree->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, ReenteredWaitHoldsOneTimer) {
+TEST_F(BehaviourTreeIntegration, ReenteredWaitHoldsOneTimer) {
     BehaviourTree* tree = Tree(1, {N(1, "Wait", {}, 100)});
     EXPECT_TRUE(tree->Play());
     RunTo(50);
@@ -328,7 +328,7 @@ TEST_F(BehaviourTreeTest, ReenteredWaitHoldsOneTimer) {
     EXPECT_EQ(tree->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, StopBreaksEveryNodeAndPlayRunsAgain) {
+TEST_F(BehaviourTreeIntegration, StopBreaksEveryNodeAndPlayRunsAgain) {
     BehaviourTree* tree = Tree(1, {N(1, "Sequence", {2, 3}), N(2, "Wait", {}, 100), N(3, "LogAction")});
     EXPECT_TRUE(tree->Play());
     RunTo(50);
@@ -348,7 +348,7 @@ TEST_F(BehaviourTreeTest, StopBreaksEveryNodeAndPlayRunsAgain) {
     EXPECT_EQ(tree->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, DisabledNodesCountAsSuccessWithoutHooks) {
+TEST_F(BehaviourTreeIntegration, DisabledNodesCountAsSuccessWithoutHooks) {
     BehaviourTree* tree = Tree(1, {N(1, "Sequence", {2, 3}), N(2, "Game.AI.Probe"), N(3, "Game.AI.Probe")});
     EXPECT_EQ(TreeTestGame::Probe::log, (std::vector<std::string>{"2:init", "3:init"}));
     FindNode(tree->RootNode(), 2)->SetEnable(false);
@@ -359,7 +359,7 @@ TEST_F(BehaviourTreeTest, DisabledNodesCountAsSuccessWithoutHooks) {
               (std::vector<std::string>{"2:reset", "3:reset", "3:enter", "3:execute", "3:exit"}));
 }
 
-TEST_F(BehaviourTreeTest, DisabledRootFinishesItsTree) {
+TEST_F(BehaviourTreeIntegration, DisabledRootFinishesItsTree) {
     BehaviourTree* played = Tree(1, {N(1, "Wait", {}, 100)});
     played->RootNode()->SetEnable(false);
     EXPECT_TRUE(played->Play());
@@ -374,7 +374,7 @@ TEST_F(BehaviourTreeTest, DisabledRootFinishesItsTree) {
     EXPECT_EQ(waiting->Status(), S::Success);
 }
 
-TEST_F(BehaviourTreeTest, GameNodeHooksRunInOrder) {
+TEST_F(BehaviourTreeIntegration, GameNodeHooksRunInOrder) {
     BehaviourTree* tree = Tree(1, {N(1, "Invariant", {2}), N(2, "Game.AI.Probe")});
     TreeTestGame::Probe::outcome = S::Failure;
     EXPECT_TRUE(tree->Play());
@@ -385,17 +385,17 @@ TEST_F(BehaviourTreeTest, GameNodeHooksRunInOrder) {
               (std::vector<std::string>{"2:init", "2:reset", "2:enter", "2:execute", "2:exit", "-1:destroy"}));
 }
 
-TEST_F(BehaviourTreeTest, NodeClassWithoutEvaluationRaisesWhenExecuted) {
+TEST_F(BehaviourTreeIntegration, NodeClassWithoutEvaluationRaisesWhenExecuted) {
     BehaviourTree* tree = Tree(1, {N(1, "Game.AI.Silent")});
     EXPECT_THROW(tree->Play(), NotImplementedException);
 }
 
-TEST_F(BehaviourTreeTest, NegativeWaitFailsAtEnter) {
+TEST_F(BehaviourTreeIntegration, NegativeWaitFailsAtEnter) {
     BehaviourTree* tree = Tree(1, {N(1, "Wait", {}, -1)});
     Framework::Testing::ExpectFrameworkError([&] { tree->Play(); }, "Create timer error.");
 }
 
-TEST_F(BehaviourTreeTest, WaitWithoutTimerModuleRaises) {
+TEST_F(BehaviourTreeIntegration, WaitWithoutTimerModuleRaises) {
     FrameworkManager::Shutdown();
     BehaviourTree* tree = Tree(1, {N(1, "Wait", {}, 10)});
     Framework::Testing::ExpectFrameworkError([&] { tree->Play(); }, "Wait node needs the timer manager.");
@@ -408,7 +408,7 @@ int NodesInUse() {
     return total;
 }
 
-TEST_F(BehaviourTreeTest, BadConfigurationsFailAndGiveNodesBack) {
+TEST_F(BehaviourTreeIntegration, BadConfigurationsFailAndGiveNodesBack) {
     std::vector<nlohmann::json> chain;
     for (int id = 1; id <= 1025; ++id) chain.push_back(N(id, id == 1025 ? "LogAction" : "Inverter", {id + 1}));
     chain.back()["childs"] = nlohmann::json::array();
@@ -456,7 +456,7 @@ TEST_F(BehaviourTreeTest, BadConfigurationsFailAndGiveNodesBack) {
     EXPECT_EQ(deep->Status(), S::Failure);  // 1,023 inverters over a success
 }
 
-TEST_F(BehaviourTreeTest, ReleasedTreeGivesEveryNodeBack) {
+TEST_F(BehaviourTreeIntegration, ReleasedTreeGivesEveryNodeBack) {
     const int before = NodesInUse();
     BehaviourTreeConfig* config = Config(1, {N(1, "Sequence", {2, 3}), N(2, "Wait", {}, 100), N(3, "LogAction")});
     BehaviourTree* tree = BehaviourTree::Create(3, "released", config, std::string("owner"), 42);

@@ -31,9 +31,9 @@ namespace {
 
 using Testing::N;
 
-class TreeAllocationTest : public Testing::TreeTest {};
+class TreeAllocationIntegration : public Testing::TreeTest {};
 
-TEST_F(TreeAllocationTest, RebuildingFromACachedConfigurationAllocatesNothing) {
+TEST_F(TreeAllocationIntegration, RebuildingFromACachedConfigurationAllocatesNothing) {
     // A root over nine sequences of 110 log actions, with waits among them:
     // 1,000 nodes.
     std::vector<nlohmann::json> records;
