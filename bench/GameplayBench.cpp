@@ -4,10 +4,15 @@
 // sequence beside a hand-written switch over the same tree; A* searches on
 // the tests' generated 512 × 512 maps beside the tests' plain A*, with the
 // cells each expands and what a search allocates; point-in-polygon queries
-// beside Boost.Geometry's covered_by.
+// beside Boost.Geometry's covered_by; the entity-component world with 10^6
+// entities of two components created, walked and destroyed, and add/remove
+// churn, beside plain std::vector + std::unordered_map storage written the
+// same way.
 
 #include "framework/reference/ReferencePool.h"
 #include "gameplay/GameplayTypes.h"
+#include "gameplay/ecs/IComponentBase.h"
+#include "gameplay/ecs/World.h"
 #include "gameplay/geometry/PolygonUtils.h"
 #include "gameplay/pathfinding/GridBenchmarkFiles.h"
 #include "gameplay/pathfinding/PlainAStar.h"
@@ -20,11 +25,14 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
+#include <unordered_map>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -344,6 +352,165 @@ void BM_BoostCoveredBy(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.probes.size()));
 }
 BENCHMARK(BM_BoostCoveredBy)->Arg(4)->Arg(64)->Arg(1024)->Iterations(1000);
+
+
+// ---- Entity-component world ----------------------------------------------
+
+struct BenchPosition : Corvel::ECS::IComponentBase {
+    float x = 0, y = 0;
+};
+struct BenchVelocity : Corvel::ECS::IComponentBase {
+    float dx = 1, dy = 1;
+};
+
+std::unique_ptr<Corvel::ECS::World> MakeWorld() {
+    static const bool registered = [] {
+        Framework::RegisterGameplayTypes();
+        auto& bench = Framework::TypeRegistry::Instance().CreateAssembly("GameplayBench.Ecs");
+        Corvel::ECS::RegisterComponentClass<BenchPosition, Corvel::ECS::IComponentBase>("Bench.Position", &bench);
+        Corvel::ECS::RegisterComponentClass<BenchVelocity, Corvel::ECS::IComponentBase>("Bench.Velocity", &bench);
+        return true;
+    }();
+    (void)registered;
+    return std::make_unique<Corvel::ECS::World>(std::set<std::string>{"GameplayBench.Ecs"});
+}
+
+constexpr int kEntities = 1'000'000;
+
+void BM_EcsCreateWalkDestroy(benchmark::State& state) {
+    for (auto _ : state) {
+        auto world = MakeWorld();
+        std::vector<std::int64_t> ids;
+        ids.reserve(kEntities);
+        for (int i = 0; i < kEntities; ++i) {
+            const std::int64_t e = world->CreateEntity();
+            world->AddComponent(e, std::make_unique<BenchPosition>());
+            world->AddComponent(e, std::make_unique<BenchVelocity>());
+            ids.push_back(e);
+        }
+        auto& positions = world->GetComponents<BenchPosition>();
+        auto& velocities = world->GetComponents<BenchVelocity>();
+        for (int i = 0; i < positions.Count(); ++i) {
+            positions[i]->x += velocities[i]->dx;
+            positions[i]->y += velocities[i]->dy;
+        }
+        benchmark::DoNotOptimize(positions[0]->x);
+        for (std::int64_t e : ids) world->DestroyEntity(e);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_EcsCreateWalkDestroy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same work on dense vectors of owned components and one index map
+// per class, with swap-removal.
+template <class T>
+struct PlainStore {
+    std::unordered_map<std::int64_t, std::int32_t> index;
+    std::vector<std::int64_t> entities;
+    std::vector<std::unique_ptr<T>> components;
+    void Add(std::int64_t e, std::unique_ptr<T> c) {
+        index.emplace(e, static_cast<std::int32_t>(components.size()));
+        components.push_back(std::move(c));
+        entities.push_back(e);
+    }
+    void Remove(std::int64_t e) {
+        const auto it = index.find(e);
+        if (it == index.end()) return;
+        const std::int32_t i = it->second;
+        const std::int32_t last = static_cast<std::int32_t>(components.size()) - 1;
+        components[static_cast<std::size_t>(i)] = std::move(components.back());
+        entities[static_cast<std::size_t>(i)] = entities.back();
+        index[entities[static_cast<std::size_t>(i)]] = i;
+        index.erase(e);
+        components.pop_back();
+        entities.pop_back();
+        (void)last;
+    }
+};
+
+void BM_PlainCreateWalkDestroy(benchmark::State& state) {
+    for (auto _ : state) {
+        PlainStore<BenchPosition> positions;
+        PlainStore<BenchVelocity> velocities;
+        std::unordered_map<std::int64_t, std::vector<std::int16_t>> types;
+        std::int64_t next = 0;
+        std::vector<std::int64_t> ids;
+        ids.reserve(kEntities);
+        for (int i = 0; i < kEntities; ++i) {
+            const std::int64_t e = ++next;
+            auto& list = types[e];
+            positions.Add(e, std::make_unique<BenchPosition>());
+            list.push_back(0);
+            velocities.Add(e, std::make_unique<BenchVelocity>());
+            list.push_back(1);
+            ids.push_back(e);
+        }
+        for (std::size_t i = 0; i < positions.components.size(); ++i) {
+            positions.components[i]->x += velocities.components[i]->dx;
+            positions.components[i]->y += velocities.components[i]->dy;
+        }
+        benchmark::DoNotOptimize(positions.components[0]->x);
+        for (std::int64_t e : ids) {
+            positions.Remove(e);
+            velocities.Remove(e);
+            types.erase(e);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_PlainCreateWalkDestroy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kChurnEntities = 10'000;
+
+void BM_EcsAddRemoveChurn(benchmark::State& state) {
+    auto world = MakeWorld();
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < kChurnEntities; ++i) ids.push_back(world->CreateEntity());
+    std::size_t at = 0;
+    for (int i = 0; i < 2 * kChurnEntities; ++i) {  // let the storage reach its size
+        world->TryAddComponent<BenchVelocity>(ids[at]);
+        world->RemoveComponent<BenchVelocity>(ids[(at * 7) % ids.size()]);
+        at = (at + 1) % ids.size();
+    }
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        world->TryAddComponent<BenchVelocity>(ids[at]);
+        world->RemoveComponent<BenchVelocity>(ids[(at * 7) % ids.size()]);
+        at = (at + 1) % ids.size();
+    }
+    state.counters["allocs/op"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EcsAddRemoveChurn);
+
+void BM_PlainAddRemoveChurn(benchmark::State& state) {
+    PlainStore<BenchVelocity> velocities;
+    std::unordered_map<std::int64_t, std::vector<std::int16_t>> types;
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= kChurnEntities; ++i) {
+        ids.push_back(i);
+        types[i].reserve(16);
+    }
+    std::size_t at = 0;
+    auto step = [&] {
+        const std::int64_t add = ids[at];
+        if (!velocities.index.contains(add)) {
+            velocities.Add(add, std::make_unique<BenchVelocity>());
+            types[add].push_back(1);
+        }
+        const std::int64_t remove = ids[(at * 7) % ids.size()];
+        velocities.Remove(remove);
+        auto& list = types[remove];
+        if (auto it = std::find(list.begin(), list.end(), 1); it != list.end()) list.erase(it);
+        at = (at + 1) % ids.size();
+    };
+    for (int i = 0; i < 2 * kChurnEntities; ++i) step();
+    const long before = gAllocations.load();
+    for (auto _ : state) step();
+    state.counters["allocs/op"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PlainAddRemoveChurn);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "framework/base/Reference.h"
 #include "framework/base/Type.h"
 #include "gameplay/behaviour_tree/BehaviourTree.h"
+#include "gameplay/ecs/ComponentArray.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
 #include "gameplay/behaviour_tree/LogActionConfig.h"
 #include "gameplay/behaviour_tree/NodeConfig.h"
@@ -60,6 +61,7 @@ void RegisterGameplayTypes() {
         EngineFramework::RegisterEngineFrameworkTypes();
         RegisterBehaviourTreeConfigs();
         RegisterBehaviourTreeNodes();
+        Corvel::ECS::RegisterEcsTypes();
     });
 }
 
