@@ -417,14 +417,12 @@ struct PlainStore {
         const auto it = index.find(e);
         if (it == index.end()) return;
         const std::int32_t i = it->second;
-        const std::int32_t last = static_cast<std::int32_t>(components.size()) - 1;
         components[static_cast<std::size_t>(i)] = std::move(components.back());
         entities[static_cast<std::size_t>(i)] = entities.back();
         index[entities[static_cast<std::size_t>(i)]] = i;
         index.erase(e);
         components.pop_back();
         entities.pop_back();
-        (void)last;
     }
 };
 
