@@ -111,7 +111,8 @@ void EventSystem::HandlePointerExitAndEnter(SceneObject* newEnter) {
 
 void EventSystem::ProcessDrag() {
     SceneObject* drag = mPointer.PointerDrag();
-    if (drag == nullptr) return;
+    // Only a moving pointer drags.
+    if (drag == nullptr || !mPointer.IsPointerMoving()) return;
     if (!mPointer.dragging) {
         const float moved = (mPointer.pressPosition - mPointer.position).SqrMagnitude();
         if (mPointer.useDragThreshold && moved < mPixelDragThreshold * mPixelDragThreshold) return;

@@ -14,10 +14,9 @@ RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTrans
 
 Canvas* Graphic::GetCanvas() const { return Canvas::NearestOf(GetSceneObject()); }
 
-bool Graphic::Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera) const {
-    if (!IsActiveAndEnabled() || !mRaycastTarget) return false;
+bool Graphic::Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera, const Canvas* canvas) const {
+    if (!mRaycastTarget || !IsActiveAndEnabled()) return false;
     const RectTransform* rect = GetRectTransform();
-    const Canvas* canvas = GetCanvas();
     if (rect == nullptr || canvas == nullptr) return false;
     if (!rect->ContainsWorldPoint(canvas->ScreenToWorld(screenPoint))) return false;
     return FiltersAllow(screenPoint, eventCamera);

@@ -13,7 +13,7 @@ class Canvas;
 class RectTransform;
 
 // Something drawn on a canvas, in hierarchy order; a raycast target can be
-// hit by the pointer.
+// hit by the pointer. One per object.
 class Graphic : public UIBehaviour {
 public:
     const Engine::Color& Color() const noexcept { return mColor; }
@@ -28,7 +28,11 @@ public:
     // Whether the point hits it: active and enabled, a raycast target, the
     // point in its rectangle, and no filter or canvas group on the way up
     // refusing.
-    bool Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera) const;
+    bool Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera) const {
+        return Raycast(screenPoint, eventCamera, GetCanvas());
+    }
+    // The same with its canvas already known.
+    bool Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera, const Engine::UI::Canvas* canvas) const;
 
     static void Register();
 

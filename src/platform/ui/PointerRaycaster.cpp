@@ -22,21 +22,25 @@ struct Walk {
     std::vector<RaycastResult>& results;
     int drawn = 0;
 
-    void Visit(const Transform& transform) {
+    // `nearest` is the canvas the object's graphics belong to, carried down
+    // instead of searched for each graphic.
+    void Visit(const Transform& transform, const Canvas* nearest) {
         const SceneObject& object = transform.GetSceneObject();
-        for (Graphic* graphic : object.GetComponents<Graphic>()) {
+        if (auto* own = object.GetComponent<Canvas>(); own && own->Enabled()) nearest = own;
+        if (Graphic* graphic = object.GetComponent<Graphic>()) {
             const int depth = drawn++;
-            if (graphic->GetCanvas() != &canvas || !graphic->Raycast(point, camera)) continue;
-            RaycastResult hit;
-            hit.gameObject = &graphic->GetSceneObject();
-            hit.graphic = graphic;
-            hit.overlay = camera == nullptr;
-            hit.cameraDepth = camera ? camera->Depth() : 0;
-            hit.sortingOrder = canvas.SortingOrder();
-            hit.depth = depth;
-            results.push_back(hit);
+            if (nearest == &canvas && graphic->Raycast(point, camera, nearest)) {
+                RaycastResult hit;
+                hit.gameObject = &graphic->GetSceneObject();
+                hit.graphic = graphic;
+                hit.overlay = camera == nullptr;
+                hit.cameraDepth = camera ? camera->Depth() : 0;
+                hit.sortingOrder = canvas.SortingOrder();
+                hit.depth = depth;
+                results.push_back(hit);
+            }
         }
-        for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(transform.GetChild(i));
+        for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(transform.GetChild(i), nearest);
     }
 };
 }  // namespace
@@ -52,7 +56,7 @@ void PointerRaycaster::Raycast(const Vector2& screenPoint, std::vector<RaycastRe
     if (canvas == nullptr || !canvas->Enabled()) return;
     // Draw order counts over the whole root canvas, nested canvases included.
     Walk walk{*canvas, screenPoint, canvas->WorldCamera(), results};
-    walk.Visit(canvas->RootCanvas()->GetTransform());
+    walk.Visit(canvas->RootCanvas()->GetTransform(), nullptr);
 }
 
 void PointerRaycaster::Register() { Framework::RegisterType<PointerRaycaster, UIBehaviour>("Engine.UI.PointerRaycaster"); }
