@@ -7,7 +7,9 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/RectTransform.h"
 
 #include <mutex>
@@ -29,6 +31,9 @@ void RegisterUILayerTypes() {
         Button::Register();
         PointerRaycaster::Register();
         EventSystem::Register();
+        PointerEventTrigger::Register();
+        ScrollView::Register();
+        LoopScrollView::Register();
     });
 }
 
