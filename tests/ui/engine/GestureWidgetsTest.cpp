@@ -200,31 +200,34 @@ TEST_F(GestureWidgetsTest, ClickSoundPackages) {
     for (const Case& c : cases) EXPECT_EQ(ButtonClickEffect::SoundPackage(c.authored), c.played) << c.authored;
 }
 
-// The effect scales its target while pressed and plays on press, on a
-// button that is not interactable too.
+// The effect scales its authored target while pressed and plays on press,
+// on a button that is not interactable too.
 TEST_F(GestureWidgetsTest, ClickEffectScalesAndSounds) {
     Engine::SceneObject& element = Element("element");
+    element.SetActive(false);  // authored before it wakes, as a template is
     element.AddComponent<Engine::UI::Button>().SetInteractable(false);
-    Engine::UI::RectTransform& target = Rect("target", &element.GetTransform());
-    target.GetTransform().SetLocalScale({2, 2, 1});
+    Engine::Transform& target = Rect("target", &element.GetTransform()).GetTransform();
+    target.SetLocalScale({2, 2, 1});
     ButtonClickEffect& effect = element.AddComponent<ButtonClickEffect>();
-    Author(effect, "mScaleTarget", nlohmann::json());
-    Engine::SceneObject& other = Element("other");
-    other.GetTransform().SetLocalScale({2, 2, 1});
-    ButtonClickEffect& own = other.AddComponent<ButtonClickEffect>();
-    own.EnableScale(true);
-    Author(own, "mEnableSound", true);
-    Author(own, "mPackageName", "ostrel");
+    const Framework::FieldInfo* targetField = Engine::FindAuthoredField(*effect.GetType(), "mScaleTarget");
+    ASSERT_NE(targetField, nullptr);
+    targetField->Set(effect, nlohmann::json::parse(R"({"ref": 1})"),
+                     [&](const nlohmann::json&) -> Framework::Object* { return &target; });
+    Author(effect, "mEnableScale", true);
+    Author(effect, "mEnableSound", true);
+    Author(effect, "mPackageName", "ostrel");
+    element.SetActive(true);
+
     events->PointerDown({150, 150});
-    const Engine::Vector3 pressed = other.GetTransform().LocalScale();
+    const Engine::Vector3 pressed = target.LocalScale();
     EXPECT_FLOAT_EQ(pressed.x, 1.8f);
     EXPECT_FLOAT_EQ(pressed.y, 1.8f);
     EXPECT_FLOAT_EQ(pressed.z, 0.9f);
+    EXPECT_EQ(element.GetTransform().LocalScale(), Engine::Vector3::One());
     EXPECT_THAT(plays, ElementsAre("HarborKeeper/S_ButtonClick/Sound"));
     events->PointerUp({150, 150});
-    EXPECT_EQ(other.GetTransform().LocalScale(), (Engine::Vector3{2, 2, 1}));
+    EXPECT_EQ(target.LocalScale(), (Engine::Vector3{2, 2, 1}));
     EXPECT_EQ(plays.size(), 1u);
-    (void)effect;
 }
 
 // An item of a scroll view catches the pointer itself and hands its drags
