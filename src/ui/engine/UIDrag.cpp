@@ -20,27 +20,27 @@ void UIDrag::Resolve() {
     if (!mScrollView && !mLoopScrollView) {
         mLoopScrollView = GetSceneObject().GetComponentInParent<Engine::UI::LoopScrollView>();
     }
-    Engine::UI::ScrollViewBase* view = mScrollView.Get();
-    if (view == nullptr) view = mLoopScrollView.Get();
-    if (view == nullptr) return;
-    mBeginDrag = view;
-    mDrag = view;
-    mEndDrag = view;
-    mInited = true;
+    mInited = mScrollView || mLoopScrollView;
+}
+
+Engine::UI::ScrollViewBase* UIDrag::View() const {
+    if (!mInited) return nullptr;
+    if (Engine::UI::ScrollViewBase* view = mScrollView.Get()) return view;
+    return mLoopScrollView.Get();
 }
 
 void UIDrag::OnBeginDrag(Engine::SceneObject*, Engine::UI::PointerEventData& data) {
     Resolve();
     if (!EnableClickWhenDrag) data.eligibleForClick = false;
-    if (mBeginDrag != nullptr) mBeginDrag->OnBeginDrag(data);
+    if (Engine::UI::IBeginDragHandler* view = View()) view->OnBeginDrag(data);
 }
 
 void UIDrag::OnDrag(Engine::SceneObject*, Engine::UI::PointerEventData& data) {
-    if (mDrag != nullptr) mDrag->OnDrag(data);
+    if (Engine::UI::IDragHandler* view = View()) view->OnDrag(data);
 }
 
 void UIDrag::OnEndDrag(Engine::SceneObject*, Engine::UI::PointerEventData& data) {
-    if (mEndDrag != nullptr) mEndDrag->OnEndDrag(data);
+    if (Engine::UI::IEndDragHandler* view = View()) view->OnEndDrag(data);
 }
 
 void UIDrag::Register() {

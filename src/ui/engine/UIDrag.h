@@ -26,12 +26,12 @@ protected:
 
 private:
     void Resolve();
+    // The chosen view's drag receivers, read through its reference each
+    // time, so a destroyed view hands nothing on.
+    Engine::UI::ScrollViewBase* View() const;
 
     Engine::WeakRef<Engine::UI::ScrollView> mScrollView;
     Engine::WeakRef<Engine::UI::LoopScrollView> mLoopScrollView;
-    Engine::UI::IBeginDragHandler* mBeginDrag = nullptr;
-    Engine::UI::IDragHandler* mDrag = nullptr;
-    Engine::UI::IEndDragHandler* mEndDrag = nullptr;
     bool mInited = false;
 };
 
