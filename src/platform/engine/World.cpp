@@ -55,6 +55,11 @@ void World::SetParent(Transform& child, Transform* parent, bool worldPositionSta
     mObjects->SetParent(child, parent, worldPositionStays);
 }
 
+std::vector<SceneObject*>* World::RootsOf(const SceneObject& object) {
+    if (object.mTransform->Parent() != nullptr || object.mScene == nullptr) return nullptr;
+    return &object.mScene->roots;
+}
+
 void World::KeepAcrossSceneLoads(SceneObject& object) { mScenes->KeepAcrossSceneLoads(object); }
 
 void World::MakeLive(SceneObject& root, SceneData& scene) { mScenes->MakeLive(root, scene); }

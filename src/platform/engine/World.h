@@ -46,6 +46,8 @@ public:
     void SetActive(SceneObject& object, bool active);
     void SetEnabled(Behaviour& behaviour, bool enabled);
     void SetParent(Transform& child, Transform* parent, bool worldPositionStays);
+    // The root list of the object's scene, or none (a template, a child).
+    std::vector<SceneObject*>* RootsOf(const SceneObject& object);
     void KeepAcrossSceneLoads(SceneObject& object);
     // Puts a built root into `scene` and wakes what is active.
     void MakeLive(SceneObject& root, SceneData& scene);

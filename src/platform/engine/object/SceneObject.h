@@ -3,6 +3,7 @@
 #include "platform/engine/object/Component.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/scene/Scene.h"
+#include "platform/engine/object/Transform.h"
 
 #include "framework/base/Type.h"
 
@@ -70,6 +71,11 @@ public:
         return result;
     }
 
+    // The first T on this object or its ancestors, nearest first; with
+    // includeInactive false only objects active in the hierarchy count.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+
     // Only the engine makes scene objects.
     class Key {
         friend class World;
@@ -94,6 +100,18 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return mSceneObject->GetComponent<T>();
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent(bool includeInactive) const {
+    for (const SceneObject* object = this; object != nullptr;) {
+        if (includeInactive || object->ActiveInHierarchy()) {
+            if (T* found = object->GetComponent<T>()) return found;
+        }
+        const Transform* parent = object->mTransform->Parent();
+        object = parent ? &parent->GetSceneObject() : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace Engine

@@ -5,6 +5,10 @@
 
 #include "framework/base/Exceptions.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 namespace Engine {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -22,6 +26,39 @@ Transform* Transform::Find(std::string_view name) const {
     }
     return nullptr;
 }
+
+namespace {
+template <class T>
+int IndexIn(const std::vector<T*>& list, const T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+template <class T>
+void MoveTo(std::vector<T*>& list, T* item, int index) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return;
+    list.erase(it);
+    const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + clamped, item);
+}
+}  // namespace
+
+int Transform::GetSiblingIndex() const {
+    if (mParent) return IndexIn<Transform>(mParent->mChildren, this);
+    const auto* roots = World::Get().RootsOf(GetSceneObject());
+    return roots ? IndexIn<SceneObject>(*roots, &GetSceneObject()) : 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (mParent) {
+        MoveTo<Transform>(mParent->mChildren, this, index);
+        return;
+    }
+    if (auto* roots = World::Get().RootsOf(GetSceneObject())) MoveTo<SceneObject>(*roots, &GetSceneObject(), index);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
 Vector3 Transform::Position() const { return mParent ? mParent->TransformPoint(mLocalPosition) : mLocalPosition; }
 

@@ -29,6 +29,14 @@ public:
     // The first direct child with that name, or none.
     Transform* Find(std::string_view name) const;
 
+    // The place among its parent's children, or among its scene's root
+    // objects; a template root is alone (0).
+    int GetSiblingIndex() const;
+    // Moves it to that place, clamped to the siblings there are.
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
     const Vector3& LocalPosition() const noexcept { return mLocalPosition; }
     void SetLocalPosition(const Vector3& value) noexcept { mLocalPosition = value; }
     const Quaternion& LocalRotation() const noexcept { return mLocalRotation; }

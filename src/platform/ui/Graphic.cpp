@@ -1,0 +1,60 @@
+#include "platform/ui/Graphic.h"
+
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/object/Transform.h"
+#include "platform/engine/scene/Field.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RaycastFilter.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Engine::UI {
+
+RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+
+Canvas* Graphic::GetCanvas() const { return Canvas::NearestOf(GetSceneObject()); }
+
+bool Graphic::Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera, const Canvas* canvas) const {
+    if (!mRaycastTarget || !IsActiveAndEnabled()) return false;
+    const RectTransform* rect = GetRectTransform();
+    if (rect == nullptr || canvas == nullptr) return false;
+    if (!rect->ContainsWorldPoint(canvas->ScreenToWorld(screenPoint))) return false;
+    return FiltersAllow(screenPoint, eventCamera);
+}
+
+bool Graphic::FiltersAllow(const Vector2& screenPoint, Engine::Camera* eventCamera) const {
+    bool ignoreParentGroups = false;
+    for (const Transform* t = &GetTransform(); t != nullptr; t = t->Parent()) {
+        const SceneObject& object = t->GetSceneObject();
+        bool stopHere = false;
+        for (Component* component : object.GetComponents<Component>()) {
+            if (auto* canvas = dynamic_cast<Canvas*>(component); canvas && canvas->OverrideSorting()) stopHere = true;
+            auto* filter = dynamic_cast<ICanvasRaycastFilter*>(component);
+            if (filter == nullptr) continue;
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component); behaviour && !behaviour->Enabled()) continue;
+            if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+                if (ignoreParentGroups) continue;
+                if (group->IgnoreParentGroups()) ignoreParentGroups = true;
+            }
+            if (!filter->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
+        }
+        if (stopHere) break;
+    }
+    return true;
+}
+
+void Graphic::Register() {
+    Framework::RegisterType<Graphic, UIBehaviour>("Engine.UI.Graphic")
+        .AddField(Field<&Graphic::mColor>("color"))
+        .AddField(Field<&Graphic::mRaycastTarget>("raycastTarget"));
+}
+
+void Image::Register() { Framework::RegisterType<Image, Graphic>("Engine.UI.Image"); }
+
+void Label::Register() {
+    Framework::RegisterType<Label, Graphic>("Engine.UI.Label")
+        .AddField(Field<&Label::mText>("text"))
+        .AddField(Field<&Label::mRichText>("richText"));
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,40 @@
+#include "platform/ui/UILayerTypes.h"
+
+#include "platform/engine/EngineTypes.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEventTrigger.h"
+#include "platform/ui/PointerRaycaster.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/RectTransform.h"
+
+#include <mutex>
+
+namespace Engine::UI {
+
+void RegisterUILayerTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterEngineTypes();
+        Framework::RegisterType<UIBehaviour, Behaviour>("Engine.UI.UIBehaviour");
+        RectTransform::Register();
+        Canvas::Register();
+        CanvasScaler::Register();
+        CanvasGroup::Register();
+        Graphic::Register();
+        Image::Register();
+        Label::Register();
+        Button::Register();
+        PointerRaycaster::Register();
+        EventSystem::Register();
+        PointerEventTrigger::Register();
+        ScrollView::Register();
+        LoopScrollView::Register();
+    });
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,35 @@
+#include "ui/engine/UIEngineTypes.h"
+
+#include "framework/base/Type.h"
+#include "platform/ui/UILayerTypes.h"
+#include "ui/UITypes.h"
+#include "ui/engine/ButtonClickEffect.h"
+#include "ui/engine/LongPressListener.h"
+#include "ui/engine/PointerEventListener.h"
+#include "ui/engine/UICtrlComponents.h"
+#include "ui/engine/UIDrag.h"
+#include "ui/engine/UITab.h"
+
+#include <mutex>
+
+namespace EngineFramework {
+
+void RegisterUIEngineTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Framework::UI::RegisterUITypes();
+        Engine::UI::RegisterUILayerTypes();
+        UICtrlComponents::Register();
+        Framework::RegisterType<IUICtrlBind>("EngineFramework.IUICtrlBind");
+        Framework::RegisterType<UICtrlNode>("EngineFramework.UICtrlNode");
+        Framework::RegisterType<UICtrlBindingAttribute>("EngineFramework.UICtrlBindingAttribute");
+        PointerEventListener::Register();
+        LongPressListener::Register();
+        ButtonClickEffect::Register();
+        UIDrag::Register();
+        UITab::Register();
+        UITabGroup::Register();
+    });
+}
+
+}  // namespace EngineFramework
