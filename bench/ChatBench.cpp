@@ -1,11 +1,18 @@
 // The chat client's JSON codec reading a remote configuration of about
-// 10 KB, beside nlohmann's own parse of the same text into its DOM.
+// 10 KB, beside nlohmann's own parse of the same text into its DOM; and the
+// message store merging history pages, beside a bare sort and hash-set
+// duplicate test of the same messages.
 #include "chat/common/codec/JsonHelper.h"
 #include "chat/setting/ChatRemoteConfig.h"
+#include "chat/storage/MessageData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -45,6 +52,86 @@ void ParseOrderedJson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text().size()));
 }
 BENCHMARK(ParseOrderedJson);
+
+constexpr int kChannels = 100;
+constexpr int kPage = 50;
+
+// Page p of a channel: 50 messages, newest first as a page may come, each
+// page older than the last, with 10 repeats of the page before.
+Lumenbay::Chat::Protobuf::HistoryMsgRet Page(int channel, int page) {
+    Lumenbay::Chat::Protobuf::HistoryMsgRet ret;
+    const std::int64_t top = 1'000'000 - page * (kPage - 10);
+    for (int i = 0; i < kPage; ++i) {
+        auto& message = *ret.add_msglist();
+        message.mutable_serverpart()->set_messageid(top - i);
+        message.mutable_commonpart()->set_channelid("C7_" + std::to_string(channel));
+        message.mutable_commonpart()->set_channeltype(1);
+        message.mutable_commonpart()->set_senderuserid(12);
+        message.mutable_commonpart()->set_content("a message of ordinary length");
+    }
+    auto& sender = (*ret.mutable_sendusermap())[12];
+    sender.set_userid(12);
+    return ret;
+}
+
+// Every page is built before timing starts; a round merges page `round` into
+// each channel, so each pass after the first merges into full channels.
+void MergeHistoryPages(benchmark::State& state) {
+    using namespace Lumenbay::Chat;
+    constexpr int kRounds = 8;
+    std::vector<std::vector<Protobuf::HistoryMsgRet>> pages(kRounds);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 0; r < kRounds; ++r) {
+            pages[r].clear();
+            for (int c = 0; c < kChannels; ++c) pages[r].push_back(Page(c, r));
+        }
+        auto user = std::make_shared<Protobuf::UserInfo>();
+        user->set_userid(12);
+        Storage::MessageData store(user, std::make_shared<Setting::SettingInfo>(7, 1, "", std::nullopt, std::nullopt,
+                                                                                false, "", "", "1.0", "bench"));
+        state.ResumeTiming();
+        for (int r = 0; r < kRounds; ++r) {
+            for (auto& page : pages[r]) benchmark::DoNotOptimize(store.SetHistoryChannelMsgList(std::move(page), false));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRounds * kChannels * kPage);
+}
+BENCHMARK(MergeHistoryPages)->Unit(benchmark::kMillisecond);
+
+// The least any merge must do: the same messages made shared, tested against
+// a hash set per channel, sorted, and cut to 50.
+void SortAndHashBaseline(benchmark::State& state) {
+    using namespace Lumenbay::Chat;
+    constexpr int kRounds = 8;
+    std::vector<std::vector<Protobuf::HistoryMsgRet>> pages(kRounds);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 0; r < kRounds; ++r) {
+            pages[r].clear();
+            for (int c = 0; c < kChannels; ++c) pages[r].push_back(Page(c, r));
+        }
+        std::vector<std::vector<std::shared_ptr<Protobuf::MessageInfo>>> kept(kChannels);
+        std::vector<std::unordered_set<std::int64_t>> seen(kChannels);
+        state.ResumeTiming();
+        for (int r = 0; r < kRounds; ++r) {
+            for (int c = 0; c < kChannels; ++c) {
+                auto& list = kept[c];
+                for (auto& message : *pages[r][c].mutable_msglist()) {
+                    if (!seen[c].insert(message.serverpart().messageid()).second) continue;
+                    list.push_back(std::make_shared<Protobuf::MessageInfo>(std::move(message)));
+                }
+                std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                    return a->serverpart().messageid() < b->serverpart().messageid();
+                });
+                if (list.size() > 50) list.erase(list.begin(), list.end() - 50);
+            }
+        }
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetItemsProcessed(state.iterations() * kRounds * kChannels * kPage);
+}
+BENCHMARK(SortAndHashBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
