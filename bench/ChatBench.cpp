@@ -76,16 +76,23 @@ Lumenbay::Chat::Protobuf::HistoryMsgRet Page(int channel, int page) {
 
 // Every page is built before timing starts; a round merges page `round` into
 // each channel, so each pass after the first merges into full channels.
+constexpr int kRounds = 8;
+using Pages = std::vector<std::vector<Lumenbay::Chat::Protobuf::HistoryMsgRet>>;
+
+// Page `round` of every channel, per round.
+void BuildPages(Pages& pages) {
+    pages.assign(kRounds, {});
+    for (int r = 0; r < kRounds; ++r) {
+        for (int c = 0; c < kChannels; ++c) pages[r].push_back(Page(c, r));
+    }
+}
+
 void MergeHistoryPages(benchmark::State& state) {
     using namespace Lumenbay::Chat;
-    constexpr int kRounds = 8;
-    std::vector<std::vector<Protobuf::HistoryMsgRet>> pages(kRounds);
+    Pages pages;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int r = 0; r < kRounds; ++r) {
-            pages[r].clear();
-            for (int c = 0; c < kChannels; ++c) pages[r].push_back(Page(c, r));
-        }
+        BuildPages(pages);
         auto user = std::make_shared<Protobuf::UserInfo>();
         user->set_userid(12);
         Storage::MessageData store(user, std::make_shared<Setting::SettingInfo>(7, 1, "", std::nullopt, std::nullopt,
@@ -103,14 +110,10 @@ BENCHMARK(MergeHistoryPages)->Unit(benchmark::kMillisecond);
 // a hash set per channel, sorted, and cut to 50.
 void SortAndHashBaseline(benchmark::State& state) {
     using namespace Lumenbay::Chat;
-    constexpr int kRounds = 8;
-    std::vector<std::vector<Protobuf::HistoryMsgRet>> pages(kRounds);
+    Pages pages;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int r = 0; r < kRounds; ++r) {
-            pages[r].clear();
-            for (int c = 0; c < kChannels; ++c) pages[r].push_back(Page(c, r));
-        }
+        BuildPages(pages);
         std::vector<std::vector<std::shared_ptr<Protobuf::MessageInfo>>> kept(kChannels);
         std::vector<std::unordered_set<std::int64_t>> seen(kChannels);
         state.ResumeTiming();

@@ -69,8 +69,8 @@ public:
     static Settings GetSettings();
     static void SetSettings(Settings settings);
 
-    // Completes on a worker of the chat library, never on the caller's
-    // thread nor the transport's, with the translation, the empty text (the
+    // The result is set on a worker of the chat library, never on the
+    // caller's thread nor the transport's: the translation, the empty text (the
     // service refused or had none) or none (a failure, logged as
     // "EngineChat translate failed: ..."). An endpoint must be https, or
     // http to a loopback address.

@@ -21,7 +21,7 @@ namespace {
 
 using Result = std::optional<std::string>;
 
-class MessageTranslateIntegration : public ::testing::Test {
+class MessageTranslateIntegrationThreads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { peer = new Testing::TranslationPeer(); }
     static void TearDownTestSuite() {
@@ -98,7 +98,7 @@ private:
     std::size_t mSeenBefore = 0;
 };
 
-TEST_F(MessageTranslateIntegration, SendsTheSignedTrimmedRequest) {
+TEST_F(MessageTranslateIntegrationThreads, SendsTheSignedTrimmedRequest) {
     Framework::ManualClock clock(1000);
     Framework::ScopedClock installed(clock);
     EXPECT_EQ(Translate(peer->Url("/translate"), " \t\n\u3000你好 世界\u00a0\r\n ", "EN"), "hello");
@@ -118,7 +118,7 @@ TEST_F(MessageTranslateIntegration, SendsTheSignedTrimmedRequest) {
               R"({"appId":7,"userId":9,"tarLang":"en","texts":["你好 世界"],"mimeType":"text/plain"})");
 }
 
-TEST_F(MessageTranslateIntegration, NoEndpointAndAnEmptyOneUseTheBaseAddress) {
+TEST_F(MessageTranslateIntegrationThreads, NoEndpointAndAnEmptyOneUseTheBaseAddress) {
     EXPECT_EQ(Translate(std::nullopt), "hello");
     EXPECT_EQ(Translate(std::string()), "hello");
     const auto seen = Seen();
@@ -127,7 +127,7 @@ TEST_F(MessageTranslateIntegration, NoEndpointAndAnEmptyOneUseTheBaseAddress) {
     EXPECT_EQ(seen[1]["path"], "/base");
 }
 
-TEST_F(MessageTranslateIntegration, AnswersGiveTheFirstTextTheEmptyTextOrNone) {
+TEST_F(MessageTranslateIntegrationThreads, AnswersGiveTheFirstTextTheEmptyTextOrNone) {
     struct Case {
         const char* why;
         int status;
@@ -158,7 +158,7 @@ TEST_F(MessageTranslateIntegration, AnswersGiveTheFirstTextTheEmptyTextOrNone) {
     }
 }
 
-TEST_F(MessageTranslateIntegration, RefusedEndpointsSendNothing) {
+TEST_F(MessageTranslateIntegrationThreads, RefusedEndpointsSendNothing) {
     for (const std::string& url : {std::string("http://translate.example.test/t"), std::string("ftp://127.0.0.1/t"),
                                   std::string("http://user@127.0.0.1:1/t"), std::string("no scheme")}) {
         SCOPED_TRACE(url);
@@ -176,7 +176,7 @@ TEST_F(MessageTranslateIntegration, RefusedEndpointsSendNothing) {
     EXPECT_EQ(Translate(std::string("http://127.0.0.1:1/t")), std::nullopt);
 }
 
-TEST_F(MessageTranslateIntegration, ASilentPeerEndsInNoneAtTheTimeOut) {
+TEST_F(MessageTranslateIntegrationThreads, ASilentPeerEndsInNoneAtTheTimeOut) {
     auto settings = MessageTranslate::GetSettings();
     settings.timeout = std::chrono::milliseconds(300);
     MessageTranslate::SetSettings(settings);
@@ -187,7 +187,7 @@ TEST_F(MessageTranslateIntegration, ASilentPeerEndsInNoneAtTheTimeOut) {
     peer->Answer(200, "{}");
 }
 
-TEST_F(MessageTranslateIntegration, ResultsArriveOffTheCallerAndTheTransportThreads) {
+TEST_F(MessageTranslateIntegrationThreads, ResultsArriveOffTheCallerAndTheTransportThreads) {
     // Where the transport completes its own requests.
     Http::HttpRequest probe;
     probe.url = peer->Url("/probe");
