@@ -69,6 +69,12 @@ public:
     const char* TypeName() const noexcept override { return "System.FormatException"; }
 };
 
+class FileNotFoundException : public Exception {
+public:
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.IO.FileNotFoundException"; }
+};
+
 class NotImplementedException : public Exception {
 public:
     using Exception::Exception;

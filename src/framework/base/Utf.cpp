@@ -138,16 +138,11 @@ std::string_view Trim(std::string_view text) noexcept {
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
-namespace {
-
-// The code points of the Unicode White_Space property.
 bool IsWhiteSpace(char32_t c) noexcept {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;
 }
-
-}  // namespace
 
 bool IsEmptyOrWhiteSpace(std::string_view utf8) noexcept {
     for (std::size_t pos = 0; pos < utf8.size();) {

@@ -36,6 +36,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // number reader skips. Other bytes, non-ASCII spaces included, stay.
 std::string_view Trim(std::string_view text) noexcept;
 
+// The code points of the Unicode White_Space property.
+bool IsWhiteSpace(char32_t codePoint) noexcept;
+
 // True when the text is empty or holds only Unicode white space (the
 // no-break and ideographic spaces included), as "not set" is told apart from
 // a value in texts that people type. An ill-formed sequence is no white space.

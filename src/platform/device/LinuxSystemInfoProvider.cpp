@@ -95,6 +95,10 @@ SystemInfo LinuxSystemInfoProvider::Read() const {
 #else
     info.isDebugBuild = true;
 #endif
+    struct utsname names {};
+    if (::uname(&names) == 0) {
+        info.operatingSystem = std::string(names.sysname) + " " + names.release + " " + names.machine;
+    }
     info.processorType = ProcessorType(cpuinfo);
     info.processorCount = ProcessorCount();
     info.processorFrequencyMhz = ProcessorFrequencyMhz(mRoot, cpuinfo);

@@ -38,6 +38,8 @@ constexpr CopyTextureSupport operator|(CopyTextureSupport a, CopyTextureSupport 
 struct SystemInfo {
     std::string engineVersion;
     bool isDebugBuild = false;
+    // "<system> <release> <machine>", as uname reports them.
+    std::string operatingSystem;
 
     std::string processorType;
     std::int32_t processorCount = 0;
