@@ -8,6 +8,12 @@
 #include "framework/module/FrameworkModule.h"
 #include "media/audio/AudioManager.h"
 #include "media/audio/PlayAudioInfo.h"
+#include "media/engine/AudioComponent.h"
+#include "media/engine/DefaultAudioAgentHelper.h"
+#include "media/engine/DefaultAudioHelper.h"
+#include "media/engine/PlayAudioComponent.h"
+#include "engine/EngineFrameworkTypes.h"
+#include "platform/audio/AudioTypes.h"
 
 #include <mutex>
 
@@ -23,6 +29,17 @@ void RegisterMediaTypes() {
         RegisterType<PlayAudioParam, IReference>("Framework.Audio.PlayAudioParam");
         RegisterType<PlayAudioInfo, IReference>("Framework.Audio.PlayAudioInfo");
         RegisterType<AudioInfo, IReference>("Framework.Audio.AudioInfo");
+        RegisterType<IAudioHelper>("Framework.Audio.IAudioHelper");
+        RegisterType<IAudioAgentHelper>("Framework.Audio.IAudioAgentHelper");
+
+        EngineFramework::RegisterEngineFrameworkTypes();
+        Engine::RegisterAudioTypes();
+        using namespace EngineFramework;
+        RegisterType<AudioAgentHelperBase, Engine::Behaviour, IAudioAgentHelper>("EngineFramework.AudioAgentHelperBase");
+        RegisterType<DefaultAudioAgentHelper, AudioAgentHelperBase>("EngineFramework.DefaultAudioAgentHelper");
+        RegisterType<DefaultAudioHelper, Object, IAudioHelper>("EngineFramework.DefaultAudioHelper");
+        RegisterType<AudioComponent, EngineFrameworkComponent>("EngineFramework.AudioComponent");
+        RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio");
     });
 }
 
