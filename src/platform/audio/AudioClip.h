@@ -3,6 +3,8 @@
 #include "framework/base/Object.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace Engine {
@@ -12,6 +14,11 @@ namespace Engine {
 class AudioClip final : public Framework::Object {
 public:
     AudioClip(std::string name, float length, std::int32_t frequency, std::int32_t channels);
+    // A clip described by a file's bytes (WAV, Ogg: what FFmpeg demuxes),
+    // read in memory; nothing is decoded. FormatException for bytes that are
+    // no audio file. Built where FFmpeg is installed; elsewhere it raises
+    // InvalidOperationException.
+    static std::shared_ptr<AudioClip> FromBytes(std::string name, std::span<const std::uint8_t> bytes);
 
     const std::string& Name() const noexcept { return mName; }
     // Seconds.

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,10 @@ TEST_F(EngineAudioTest, NoRestartKeepsThePositionAndTakesTheNewSettings) {
     audio.PlayAudio("click", "Music", nullptr);
     EXPECT_EQ(assets->LiveHandles(), 1);
     EXPECT_EQ(SourceOf("Music-0").Time(), 0);
+    FrameworkManager::Shutdown();
+    const auto& releases = assets->Releases();
+    EXPECT_EQ(std::count(releases.begin(), releases.end(), "sfx/theme"), 2);  // one per load
+    EXPECT_EQ(std::count(releases.begin(), releases.end(), "sfx/click"), 1);
 }
 
 TEST_F(EngineAudioTest, AHelperTypeThatIsNoLoaderIsReported) {
