@@ -14,6 +14,7 @@
 #include "media/engine/PlayAudioComponent.h"
 #include "engine/EngineFrameworkTypes.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/engine/scene/Field.h"
 
 #include <mutex>
 
@@ -38,8 +39,21 @@ void RegisterMediaTypes() {
         RegisterType<AudioAgentHelperBase, Engine::Behaviour, IAudioAgentHelper>("EngineFramework.AudioAgentHelperBase");
         RegisterType<DefaultAudioAgentHelper, AudioAgentHelperBase>("EngineFramework.DefaultAudioAgentHelper");
         RegisterType<DefaultAudioHelper, Object, IAudioHelper>("EngineFramework.DefaultAudioHelper");
-        RegisterType<AudioComponent, EngineFrameworkComponent>("EngineFramework.AudioComponent");
-        RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio");
+        // The groups with their agent templates are set in code; scene records do not nest references.
+        RegisterType<AudioComponent, EngineFrameworkComponent>("EngineFramework.AudioComponent")
+            .AddField(Engine::Field<&AudioComponent::mAudioHelperTypeName>("mAudioHelperTypeName"));
+        RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio")
+            .AddField(Engine::Field<&PlayAudioComponent::mIsReplace>("mIsReplace"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAutoPlay>("mAutoPlay"))
+            .AddField(Engine::Field<&PlayAudioComponent::mPackageName>("mPackageName"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAssetName>("mAssetName"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAudioGroup>("mAudioGroup"))
+            .AddField(Engine::Field<&PlayAudioComponent::mLoop>("mLoop"))
+            .AddField(Engine::Field<&PlayAudioComponent::mVolumeInSoundGroup>("mVolumeInSoundGroup"))
+            .AddField(Engine::Field<&PlayAudioComponent::mFadeInSeconds>("mFadeInSeconds"))
+            .AddField(Engine::Field<&PlayAudioComponent::mIs3DSound>("mIs3DSound"))
+            .AddField(Engine::Field<&PlayAudioComponent::mTarget>("mTarget"))
+            .AddField(Engine::Field<&PlayAudioComponent::mMaxDistance>("mMaxDistance"));
     });
 }
 

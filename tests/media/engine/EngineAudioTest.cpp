@@ -6,6 +6,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "framework/reference/ReferencePool.h"
 #include "framework/timer/ITimerManager.h"
+#include "framework/utility/Assembly.h"
 #include "media/MediaTypes.h"
 #include "media/engine/DefaultAudioAgentHelper.h"
 #include "media/engine/PlayAudioComponent.h"
@@ -53,10 +54,18 @@ protected:
         component = &host.AddComponent<AudioComponent>();
         component->mAudioGroups.push_back({"Sfx", false, 1, 3, &helperTemplate, true});
         component->mAudioGroups.push_back({"Music", false, 0.5f, 1, &helperTemplate, true});
+        paramsInUse = ParamsInUse();
+    }
+    static int ParamsInUse() {
+        for (const Framework::ReferenceCollection* pool : Framework::ReferencePool::Pools()) {
+            if (&pool->ReferenceType() == &Framework::TypeOf<PlayAudioParam>()) return pool->UsingReferenceCount();
+        }
+        return 0;
     }
     void TearDown() override {
         FrameworkManager::Shutdown();
         EXPECT_EQ(assets->LiveHandles(), 0);
+        EXPECT_EQ(ParamsInUse(), paramsInUse);
         Engine::Application::SetPaused(false);
         EngineFixture::TearDown();
     }
@@ -93,6 +102,7 @@ protected:
     std::shared_ptr<FakeAssetHelper> assets = std::make_shared<FakeAssetHelper>();
     std::shared_ptr<FakePackageHelper> packages = std::make_shared<FakePackageHelper>();
     AudioComponent* component = nullptr;
+    int paramsInUse = 0;
 };
 
 TEST_F(EngineAudioTest, GroupsGetNamedAgentObjectsThatSleepUntilUsed) {
@@ -198,6 +208,8 @@ TEST_F(EngineAudioTest, AHelperTypeThatIsNoLoaderIsReported) {
 }
 
 TEST_F(EngineAudioTest, ThePlayComponentReplacesOrAddsSounds) {
+    EXPECT_EQ(Framework::Utility::Assembly::GetType("EngineFramework.PlayAudio"),
+              &Framework::TypeOf<PlayAudioComponent>());
     IAudioManager& audio = Start();
     for (const bool replace : {true, false}) {
         auto& object = Engine::SceneObject::Create(replace ? "replacing" : "adding");
