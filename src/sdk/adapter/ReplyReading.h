@@ -40,6 +40,11 @@ struct Envelope {
 };
 Envelope ReadEnvelope(const std::optional<nlohmann::json>& reply);
 
+// A text for an SDK record: none stays none.
+inline std::optional<std::string> Owned(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 // Logs a failure to read an SDK record without the excerpt of the input that
 // a JSON syntax error carries, since records may hold tokens.
 void LogReadError(const std::exception& error);

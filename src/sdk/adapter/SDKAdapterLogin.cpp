@@ -23,10 +23,6 @@ using namespace ReplyReading;
 
 std::string Masked(std::string_view text) { return Sdk::SecretMask::Mask(text); }
 
-std::optional<std::string> Owned(SDKAdapter::Text text) {
-    return text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&

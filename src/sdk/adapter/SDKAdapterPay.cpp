@@ -18,10 +18,6 @@ namespace {
 namespace Sdk = EngineSdkConverter::SDK;
 using namespace ReplyReading;
 
-std::optional<std::string> Owned(SDKAdapter::Text text) {
-    return text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 void CompleteFromReply(SDKAdapter::PayHandle& handle, std::string_view text) {
     if (IsBlank(text)) return handle.Complete(-999, "none callback msg!");
     const auto reply = ParseObject(text);

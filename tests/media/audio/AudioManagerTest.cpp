@@ -9,6 +9,7 @@
 #include "media/MediaTypes.h"
 #include "media/audio/PlayAudioInfo.h"
 #include "support/FakeAssetHelper.h"
+#include "support/PoolCounts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -151,10 +152,7 @@ protected:
 
     template <class T>
     static int InUse() {
-        for (const ReferenceCollection* pool : ReferencePool::Pools()) {
-            if (&pool->ReferenceType() == &TypeOf<T>()) return pool->UsingReferenceCount();
-        }
-        return 0;
+        return Testing::PooledInUse<T>();
     }
 
     // A group with `count` fake agents.

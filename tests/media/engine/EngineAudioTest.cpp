@@ -15,6 +15,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/services/Application.h"
 #include "support/FakeAssetHelper.h"
+#include "support/PoolCounts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,12 +57,7 @@ protected:
         component->mAudioGroups.push_back({"Music", false, 0.5f, 1, &helperTemplate, true});
         paramsInUse = ParamsInUse();
     }
-    static int ParamsInUse() {
-        for (const Framework::ReferenceCollection* pool : Framework::ReferencePool::Pools()) {
-            if (&pool->ReferenceType() == &Framework::TypeOf<PlayAudioParam>()) return pool->UsingReferenceCount();
-        }
-        return 0;
-    }
+    static int ParamsInUse() { return Framework::Testing::PooledInUse<PlayAudioParam>(); }
     void TearDown() override {
         FrameworkManager::Shutdown();
         EXPECT_EQ(assets->LiveHandles(), 0);
