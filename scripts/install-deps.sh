@@ -18,10 +18,12 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
   libcurl4-openssl-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   # outside references used by tests
   python3 binutils
   nginx-light curl openssl jq
   iputils-ping traceroute
+  ffmpeg
   locales
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

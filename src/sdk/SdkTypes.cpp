@@ -18,6 +18,7 @@ void RegisterSdkTypes() {
         Engine::RegisterEngineTypes();
         Framework::RegisterType<SDKBehaviour, Engine::Behaviour>("EngineSdkConverter.SDK.SDKBehaviour");
         NativeCallBack::RegisterType();
+        Framework::Extensions::SDKAdapter::RegisterTypes();
         Framework::Flow::FlowBase::SetDefaultGAEventSink(
             [](const std::string& eventName, Framework::Flow::FlowBase::ParametersView parameters) {
                 Framework::Extensions::SDKAdapter::GAEventTrack(eventName, parameters);

@@ -45,6 +45,18 @@ bool World::IsLive(std::int32_t id) const { return mObjects->IsLive(id); }
 
 void World::Call(Behaviour& behaviour, void (Behaviour::*callback)()) { Lifecycle::Call(behaviour, callback); }
 
+void World::RaiseApplicationPause(bool paused) {
+    for (Component* component : ActiveComponents()) {
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (behaviour == nullptr || !behaviour->IsActiveAndEnabled()) continue;
+        try {
+            behaviour->OnApplicationPause(paused);
+        } catch (...) {
+            Console::LogCurrentException();
+        }
+    }
+}
+
 void World::SetActive(SceneObject& object, bool active) { mLifecycle->SetActive(object, active); }
 
 void World::SetEnabled(Behaviour& behaviour, bool enabled) { mLifecycle->SetEnabled(behaviour, enabled); }

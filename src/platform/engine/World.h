@@ -94,6 +94,8 @@ public:
 
     // Calls one callback, reporting an exception to the console.
     static void Call(Behaviour& behaviour, void (Behaviour::*callback)());
+    // Tells every active and enabled behaviour of the application's pause.
+    void RaiseApplicationPause(bool paused);
 
     using TimeState = FrameTime::State;
     TimeState& Time() { return mTime.Values(); }

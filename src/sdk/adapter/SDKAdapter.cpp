@@ -2,6 +2,9 @@
 
 #include "framework/log/Log.h"
 #include "platform/engine/services/DevicePreferences.h"
+#include "sdk/adapter/LoginRecords.h"
+#include "sdk/adapter/RecordFields.h"
+#include "sdk/adapter/ReplyReading.h"
 #include "sdk/operations/NativeInterface.h"
 #include "sdk/records/report/ReportEventBuilder.h"
 #include "sdk/records/report/ReportEventType.h"
@@ -39,11 +42,7 @@ std::shared_ptr<Sdk::ReportEventBuilder::ReportEvent> Report(std::optional<std::
     return builder.Build();
 }
 
-// A reply's member as the SDK means it: a text as it is, anything else as JSON.
-std::string MemberText(const nlohmann::json& reply, const char* name) {
-    const nlohmann::json& member = reply.at(name);
-    return member.is_string() ? member.get<std::string>() : member.dump();
-}
+using ReplyReading::MemberText;
 
 }  // namespace
 
@@ -77,6 +76,14 @@ const std::map<GAProfileReportType, std::string>& SDKAdapter::GaProfileType2Str(
         {GAProfileReportType::PROFILE_UNSET, std::string(T::PROFILE_UNSET)},
     };
     return table;
+}
+
+void SDKAdapter::RegisterTypes() {
+    RecordFields::Register<ServerInfo>("Framework.Extensions.ServerInfo");
+    RecordFields::Register<ChannelUserInfo>("Framework.Extensions.ChannelUserInfo");
+    RecordFields::Register<LoginResult>("Framework.Extensions.LoginResult");
+    RecordFields::Register<LoginRet>("Framework.Extensions.LoginRet");
+    RecordFields::Register<LocalProductInfo>("Framework.Extensions.SDKAdapter.LocalProductInfo");
 }
 
 void SDKAdapter::GAEventTrack(const std::string& eventName, const Parameters& parameters) {

@@ -195,6 +195,12 @@ void SDKAdapter::ResetForTesting() {
     Engine::Console::LogMessageReceived().Remove(&HandleLog);
     Engine::UnhandledExceptions::ExceptionRaised().Remove(&HandleUnhandledException);
     _sdkInitialized = false;
+    _sdkGADeviceId.reset();
+    _sdkOaId.reset();
+    _sdkGoogleId.reset();
+    _cachedLoginInfo = SDKLoginInfo();
+    _pendingPay.reset();
+    LocalProductInfos.clear();
     _initCrashlyticsCall = false;
     _firebaseInitialized = Readiness::Undecided;
     _cachedCrashlyticsUserId.reset();

@@ -12,6 +12,9 @@
 #include "sdk/operations/NativeInterface.h"
 #include "sdk/operations/SlotRunner.h"
 #include "support/RecordingLogHelper.h"
+#include "sdk/operations/DoubleReplies.h"
+#include "support/TestJsonHelper.h"
+#include "support/WaitUntil.h"
 #include "support/java/JvmEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -186,6 +190,62 @@ TEST_F(SDKAdapterJvm, FlowEventsReachTheSdkWithTheBaseParametersFirst) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_THAT(calls[0], ElementsAre("gaEventTrack", "track", "game_flow_end",
                                       R"({"app_version":"1.2.3","channel":"test","flow_name":"LaunchFlow"})"));
+}
+
+TEST_F(SDKAdapterJvm, StartLoginAndPaymentTravelFromTheSdkThreadToTheMainThread) {
+    namespace Double = Sdk::Testing::DoubleReplies;
+    Framework::Testing::ScopedRecordingLog recording;
+    Framework::Testing::TestJsonHelper json;
+    SDKAdapter::SetJsonHelper(&json);
+    const auto mainThread = std::this_thread::get_id();
+    const auto frame = [] { Engine::RunFrame(); };
+    bool onMain = true;
+
+    std::optional<int> initCode;
+    SDKAdapter::InitSdk(5, "http://127.0.0.1:9/sdk", [&](int32_t code, std::string_view, int32_t index) {
+        onMain &= std::this_thread::get_id() == mainThread;
+        initCode = index == 5 ? code : -12345;
+    });
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return initCode && SDKAdapter::SDKGoogleId(); }, frame));
+    EXPECT_EQ(initCode, 0);
+    EXPECT_TRUE(SDKAdapter::SDKInitialized());
+    EXPECT_EQ(SDKAdapter::SDKGADeviceId(), Double::kGaDeviceId);
+    EXPECT_EQ(SDKAdapter::SDKOaId(), Double::kOaid);
+    EXPECT_EQ(SDKAdapter::SDKGoogleId(), Double::kGoogleId);
+
+    std::optional<int> loginCode;
+    SDKAdapter::SDKLoginByType("HWFACEBOOK", [&](int32_t code, const SDKLoginInfo&, std::string_view reply) {
+        onMain &= std::this_thread::get_id() == mainThread;
+        EXPECT_NE(reply.find(Double::kToken), std::string_view::npos);
+        loginCode = code;
+    });
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return loginCode.has_value(); }, frame));
+    EXPECT_EQ(loginCode, 0);
+    EXPECT_TRUE(SDKAdapter::CachedLoginInfo().Valid);
+    EXPECT_EQ(SDKAdapter::CachedLoginInfo().UserId, Double::kUserId);
+    EXPECT_EQ(SDKAdapter::CachedLoginInfo().UserName, Double::kUserName);
+    EXPECT_EQ(SDKAdapter::CachedLoginInfo().PicUrl, Double::kAvatarUrl);
+    EXPECT_EQ(SDKAdapter::CachedLoginInfo().AuthorCode, Double::kAuthorCode);
+
+    const auto handle = SDKAdapter::Pay("gems_small", "Gems", 1, "order-1", "auto",
+                                        [&](int32_t, const std::optional<std::string>&) {
+                                            onMain &= std::this_thread::get_id() == mainThread;
+                                        });
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return handle->IsComplete(); }, frame));
+    EXPECT_EQ(handle->Code(), 0);
+    EXPECT_NE(handle->Message().value_or("").find("double-order-1"), std::string::npos);
+    EXPECT_TRUE(onMain);
+
+    const auto calls = TakeSdkCalls();
+    std::vector<std::string> methods;
+    for (const SdkCall& call : calls) methods.push_back(call[0].value_or(""));
+    EXPECT_THAT(methods, ElementsAre("init", "getDeviceInfo", "loginByType", "pay"));
+    EXPECT_EQ(calls[2][1], "hwFacebook");
+
+    for (const auto& entry : recording.Sink().Entries()) {
+        EXPECT_EQ(entry.message.find(Double::kToken), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find(Double::kPassword), std::string::npos) << entry.message;
+    }
 }
 
 class SDKAdapterThreadsJvm : public SDKAdapterJvm {};

@@ -1,5 +1,7 @@
 #include "sdk/adapter/SDKAdapter.h"
 
+#include "sdk/adapter/SdkAdapterFixture.h"
+
 #include "framework/base/Exceptions.h"
 #include "platform/device/FakeSystemInfoProvider.h"
 #include "platform/engine/EngineFixture.h"
@@ -33,65 +35,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Json = nlohmann::ordered_json;
+using SdkAdapterTesting::SDKAdapterTest;
+using SdkAdapterTesting::Seen;
 namespace Sdk = EngineSdkConverter::SDK;
 
 constexpr const char* kExceptionHandler = "com.corvel.gamecenter.android.third.FirebaseExceptionHandler";
-
-struct Seen {
-    std::string method;
-    std::vector<std::optional<std::string>> args;
-};
-
-// The adapter over the fake bridge; the test plays the SDK's part.
-class SDKAdapterTest : public EngineTest::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Sdk::RegisterSdkTypes();
-        Java::JavaBridge::SetCurrent(&java);
-        Sdk::JavaMessageRoute::Connect(java);
-        Sdk::NativeInterface::Reset();
-        SDKAdapter::ResetForTesting();
-        Engine::Device::SystemInfo::SetProvider(std::make_shared<Engine::Device::FakeSystemInfoProvider>());
-    }
-    void TearDown() override {
-        SDKAdapter::ResetForTesting();
-        Sdk::Testing::ClearReceiver();
-        Sdk::NativeInterface::Reset();
-        Java::JavaBridge::SetCurrent(nullptr);
-        Engine::Device::SystemInfo::SetProvider(nullptr);
-        EngineFixture::TearDown();
-    }
-
-    // Calls of the SDK class, or of `className`.
-    std::vector<Seen> Take(std::string_view className = Sdk::JavaBridgeUtils::sdkMidLayerPath) {
-        std::vector<Seen> seen;
-        for (const auto& call : java.TakeCalls()) {
-            if (call.className != className) continue;
-            Seen one{call.method, {}};
-            for (const Java::JavaValue& arg : call.args) {
-                one.args.push_back(arg.Text() ? std::optional<std::string>(*arg.Text()) : std::nullopt);
-            }
-            seen.push_back(std::move(one));
-        }
-        return seen;
-    }
-    std::vector<std::string> Methods() {
-        std::vector<std::string> methods;
-        for (const Seen& call : Take()) methods.push_back(call.method);
-        return methods;
-    }
-    // The first argument of the only call, as JSON.
-    Json OnlyRecord(const std::string& method) {
-        const auto calls = Take();
-        EXPECT_EQ(calls.size(), 1u);
-        if (calls.size() != 1 || calls[0].method != method || calls[0].args.empty()) return {};
-        return Json::parse(calls[0].args[0].value_or("null"));
-    }
-
-    Java::FakeJavaBridge java;
-    Framework::Testing::ScopedRecordingLog recording;
-};
 
 TEST_F(SDKAdapterTest, ExceptionMessagesSplitIntoTypeNameAndText) {
     struct Case {
@@ -124,7 +72,7 @@ TEST_F(SDKAdapterTest, UnlistedTypesGoOutAsUnknownNames) {
     EXPECT_EQ(calls[0].method, "gaEventTrack");
     EXPECT_EQ(calls[0].args[0], "unknow");
 
-    SDKAdapter::SetSDKInitialized(true);
+    StartSdk();
     SDKAdapter::GAProfileTrack(static_cast<GAProfileReportType>(42));
     calls = Take();
     ASSERT_EQ(calls.size(), 1u);
@@ -145,7 +93,7 @@ TEST_F(SDKAdapterTest, EventsGoOutBeforeTheSdkStartsButProfileAndAttributionWait
     EXPECT_EQ(calls[0].args[1], "paid");
     EXPECT_EQ(calls[0].args[2], R"({"b":"2","a":"1"})");
 
-    SDKAdapter::SetSDKInitialized(true);
+    StartSdk();
     SDKAdapter::GAProfileTrack(GAProfileReportType::PROFILE_INCREMENT, parameters);
     SDKAdapter::AfTrack("af_purchase", parameters);
     const auto later = Take();

@@ -45,6 +45,31 @@ public:
     int PlayAudio(std::string_view assetName, std::string_view group, Framework::Audio::PlayAudioParam* param) override {
         return PlayAudio("", assetName, group, param);
     }
+
+    // The widgets use only the two play forms above.
+    int GroupCount() const override { return 0; }
+    void SetAudioHelper(std::shared_ptr<Framework::Audio::IAudioHelper>) override {}
+    bool HasGroup(std::string_view) const override { return false; }
+    Framework::Audio::IAudioGroup* GetGroup(std::string_view) const override { return nullptr; }
+    const std::vector<Framework::Audio::IAudioGroup*>& GetAllGroups() override { return groups; }
+    bool AddGroup(std::string_view, bool, float, bool) override { return false; }
+    void AddAgent(std::string_view, Framework::Audio::IAudioAgentHelper*) override {}
+    bool IsPlaying(int) const override { return false; }
+    int PlayAudioThisFrameOnce(std::string_view, std::string_view, std::string_view,
+                               Framework::Audio::PlayAudioParam*) override {
+        return InValidId;
+    }
+    int PlayAudio(const Framework::Audio::AudioInfo&, Framework::Audio::PlayAudioParam*) override { return InValidId; }
+    void StopAudio(int, float) override {}
+    void StopAllAudios(float) override {}
+    void PauseAudio(int, float) override {}
+    void ResumeAudio(int, float) override {}
+    void StopGroupAudio(std::string_view, float) override {}
+    void PauseGroupAudio(std::string_view, float) override {}
+    void ResumeGroupAudio(std::string_view, float) override {}
+
+private:
+    std::vector<Framework::Audio::IAudioGroup*> groups;
 };
 
 class GestureWidgetsTest : public Engine::UI::Testing::UILayerFixture {

@@ -55,6 +55,9 @@ protected:
     virtual void OnEndOfFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application was paused or resumed (Application::SetPaused); told
+    // to the behaviours that are active and enabled.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
 private:
     friend class World;

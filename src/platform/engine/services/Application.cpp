@@ -1,5 +1,7 @@
 #include "platform/engine/services/Application.h"
 
+#include "platform/engine/World.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,7 @@ ApplicationState& State() {
 
 std::atomic<bool> gQuitRequested{false};
 std::mutex gQuitMutex;
+bool gPaused = false;  // main thread
 int gExitCode = 0;
 
 void CreateFolders(const ApplicationInfo& info) {
@@ -117,7 +120,16 @@ void Application::Configure(ApplicationInfo info) {
     State().info = std::move(info);
 }
 
+bool Application::IsPaused() noexcept { return gPaused; }
+
+void Application::SetPaused(bool paused) {
+    if (gPaused == paused) return;
+    gPaused = paused;
+    World::Get().RaiseApplicationPause(paused);
+}
+
 void Application::Reset() {
+    gPaused = false;
     State() = ApplicationState{};
     const std::lock_guard lock(gQuitMutex);
     gQuitRequested.store(false);

@@ -57,6 +57,11 @@ public:
     static bool QuitRequested() noexcept;
     static int ExitCode() noexcept;
 
+    // Whether the application is paused (in the background). Setting a new
+    // value tells the active behaviours at once; main thread.
+    static bool IsPaused() noexcept;
+    static void SetPaused(bool paused);
+
     // Installs what the application is; the persistent and cache folders
     // are created.
     static void Configure(ApplicationInfo info);

@@ -1,0 +1,60 @@
+#include "media/MediaTypes.h"
+
+#include "framework/FrameworkTypes.h"
+#include "framework/audio/AudioInfo.h"
+#include "framework/audio/IAudioManager.h"
+#include "framework/audio/PlayAudioParam.h"
+#include "framework/base/Type.h"
+#include "framework/module/FrameworkModule.h"
+#include "media/audio/AudioManager.h"
+#include "media/audio/PlayAudioInfo.h"
+#include "media/engine/AudioComponent.h"
+#include "media/engine/DefaultAudioAgentHelper.h"
+#include "media/engine/DefaultAudioHelper.h"
+#include "media/engine/PlayAudioComponent.h"
+#include "engine/EngineFrameworkTypes.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/engine/scene/Field.h"
+
+#include <mutex>
+
+namespace Framework {
+
+void RegisterMediaTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterFrameworkTypes();
+        using namespace Audio;
+        RegisterType<IAudioManager>("Framework.Audio.IAudioManager");
+        RegisterType<AudioManager, FrameworkModule, IAudioManager>("Framework.Audio.AudioManager");
+        RegisterType<PlayAudioParam, IReference>("Framework.Audio.PlayAudioParam");
+        RegisterType<PlayAudioInfo, IReference>("Framework.Audio.PlayAudioInfo");
+        RegisterType<AudioInfo, IReference>("Framework.Audio.AudioInfo");
+        RegisterType<IAudioHelper>("Framework.Audio.IAudioHelper");
+        RegisterType<IAudioAgentHelper>("Framework.Audio.IAudioAgentHelper");
+
+        EngineFramework::RegisterEngineFrameworkTypes();
+        Engine::RegisterAudioTypes();
+        using namespace EngineFramework;
+        RegisterType<AudioAgentHelperBase, Engine::Behaviour, IAudioAgentHelper>("EngineFramework.AudioAgentHelperBase");
+        RegisterType<DefaultAudioAgentHelper, AudioAgentHelperBase>("EngineFramework.DefaultAudioAgentHelper");
+        RegisterType<DefaultAudioHelper, Object, IAudioHelper>("EngineFramework.DefaultAudioHelper");
+        // The groups with their agent templates are set in code; scene records do not nest references.
+        RegisterType<AudioComponent, EngineFrameworkComponent>("EngineFramework.AudioComponent")
+            .AddField(Engine::Field<&AudioComponent::mAudioHelperTypeName>("mAudioHelperTypeName"));
+        RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio")
+            .AddField(Engine::Field<&PlayAudioComponent::mIsReplace>("mIsReplace"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAutoPlay>("mAutoPlay"))
+            .AddField(Engine::Field<&PlayAudioComponent::mPackageName>("mPackageName"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAssetName>("mAssetName"))
+            .AddField(Engine::Field<&PlayAudioComponent::mAudioGroup>("mAudioGroup"))
+            .AddField(Engine::Field<&PlayAudioComponent::mLoop>("mLoop"))
+            .AddField(Engine::Field<&PlayAudioComponent::mVolumeInSoundGroup>("mVolumeInSoundGroup"))
+            .AddField(Engine::Field<&PlayAudioComponent::mFadeInSeconds>("mFadeInSeconds"))
+            .AddField(Engine::Field<&PlayAudioComponent::mIs3DSound>("mIs3DSound"))
+            .AddField(Engine::Field<&PlayAudioComponent::mTarget>("mTarget"))
+            .AddField(Engine::Field<&PlayAudioComponent::mMaxDistance>("mMaxDistance"));
+    });
+}
+
+}  // namespace Framework
