@@ -82,9 +82,10 @@ protected:
 
     // Builds the description in `storedForm` with fresh keys and makes its
     // built-in folder the application's.
-    void Build(std::string_view storedForm = "plain", bool editor = false) {
+    void Build(std::string_view storedForm = "plain", bool editor = false, std::string_view package = "Fixture") {
         nlohmann::json d = nlohmann::json::parse(kDescription);
         d["storedForm"] = storedForm;
+        d["package"] = package;
         mFolder.Write("source/Fixture/description.json", d.dump());
         std::random_device random;
         std::string inPlace;
@@ -106,7 +107,9 @@ protected:
         info.persistentDataPath = (mFolder / "persistent").string();
         info.temporaryCachePath = (mFolder / "cache").string();
         Engine::Application::Configure(info);
-        mManifest = Packages::ParseManifest(ReadText(mFolder / "out" / "host" / "Fixture_3.0.0.manifest"), "manifest");
+        if (package == "Fixture") {
+            mManifest = Packages::ParseManifest(ReadText(mFolder / "out" / "host" / "Fixture_3.0.0.manifest"), "manifest");
+        }
     }
 
     const Packages::BundleInfo& Bundle(std::string_view name) const {
