@@ -4,10 +4,12 @@
 
 #include "engine/EngineFrameworkTypes.h"
 #include "engine/asset/BundleAssetHelper.h"
+#include "engine/asset/SceneObjectRef.h"
 #include "framework/base/Exceptions.h"
 #include "framework/reference/ReferencePool.h"
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/SpriteAtlas.h"
+#include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/Scenes.h"
 #include "platform/engine/services/BuiltinResources.h"
 
@@ -95,6 +97,30 @@ TEST_F(BundleAssetHelperTest, ASecondReleaseIsIgnored) {
     EXPECT_TRUE(next->IsReferenced());
     EXPECT_EQ(next.AssetObject()->Data()["rows"][0], 1);
     next->Release();
+}
+
+// A template's handle released by hand while its copy lives: the tracker
+// hears of it first and never releases it a second time.
+TEST_F(BundleAssetHelperTest, AReleasedTemplateHandleIsReportedToTheTracker) {
+    InitPackages({"Fixture"});
+    auto handle = mHelper.LoadAssetSync<Engine::SceneObject>("Fixture", "UI/panel");
+    ASSERT_NE(handle.AssetObject(), nullptr);
+    auto& copy = Engine::Instantiate(*handle.AssetObject());
+    EngineFramework::SceneObjectRef::Init(copy, handle);
+    EXPECT_NE(handle->InstanceId(), 0);
+    handle->Release();
+    EXPECT_EQ(handle->InstanceId(), 0);
+    EXPECT_FALSE(handle->IsReferenced());
+    // The pooled record serves another load before the tracker's next tick.
+    auto other = mHelper.LoadAssetSync<Engine::TextAsset>("Fixture", "Text/hello");
+    Engine::Destroy(&copy);
+    Engine::RunFrame();
+    EngineFramework::SceneObjectRef::Tick();
+    EXPECT_EQ(EngineFramework::SceneObjectRef::TrackedCount(), 0u);
+    EXPECT_TRUE(other->IsReferenced());
+    EXPECT_EQ(other.AssetObject()->Text(), "Hello, loads.\n");
+    other->Release();
+    EngineFramework::SceneObjectRef::CleanUp();
 }
 
 TEST_F(BundleAssetHelperTest, SubAssetsByNameAndTypeAndNoneOnAnAssetLoad) {

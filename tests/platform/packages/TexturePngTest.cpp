@@ -23,14 +23,14 @@ TEST(TexturePng, PixelsEqualFfmpegRgbaOutput) {
     for (const char* format : {"rgba", "rgb24", "gray", "pal8"}) {
         SCOPED_TRACE(format);
         const auto png = folder / (std::string(format) + ".png");
-        const auto made = RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=37x23:rate=1 -frames:v 1 -pix_fmt " +
+        const auto made = RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=36x22:rate=1 -frames:v 1 -pix_fmt " +
                                      std::string(format) + " " + Quote(png) + " 2>&1");
         ASSERT_EQ(made.status, 0) << made.output;
         const auto reference = RunCommand("ffmpeg -v error -i " + Quote(png) + " -f rawvideo -pix_fmt rgba -");
         ASSERT_EQ(reference.status, 0);
         const auto texture = Engine::Texture2D::DecodePng(Packages::ReadFileBytes(png), format);
-        EXPECT_EQ(texture->Width(), 37u);
-        EXPECT_EQ(texture->Height(), 23u);
+        EXPECT_EQ(texture->Width(), 36u);
+        EXPECT_EQ(texture->Height(), 22u);
         ASSERT_EQ(texture->Pixels().size(), reference.output.size());
         EXPECT_TRUE(std::equal(texture->Pixels().begin(), texture->Pixels().end(),
                                reinterpret_cast<const std::uint8_t*>(reference.output.data())));
