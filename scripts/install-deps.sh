@@ -17,13 +17,12 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev
   # outside references used by tests
   python3 binutils
-  nginx-light curl openssl jq
+  nginx-light curl openssl jq ffmpeg
   iputils-ping traceroute
-  ffmpeg
   locales
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

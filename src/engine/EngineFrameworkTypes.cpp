@@ -1,5 +1,7 @@
 #include "engine/EngineFrameworkTypes.h"
 
+#include "engine/asset/BundleAssetHelper.h"
+#include "engine/components/AssetComponent.h"
 #include "engine/components/DefaultSettingHelper.h"
 #include "engine/components/EngineFrameworkComponent.h"
 #include "engine/components/EventComponent.h"
@@ -37,11 +39,14 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<TimerComponent, EngineFrameworkComponent>("EngineFramework.TimerComponent");
         FlowComponent::Register();
         SettingComponent::Register();
+        AssetComponent::Register();
         RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
         Framework::Engine::DevicePerformance::DevicePerformanceLevelActiveSwitch::Register();
         RegisterType<Framework::Engine::TimelineRenderQualityChange, Engine::Behaviour>(
             "Framework.Engine.TimelineRenderQualityChange");
         RegisterType<Framework::Engine::SceneMaterialRef, Engine::Behaviour>("Framework.Engine.SceneMaterialRef");
+        RegisterType<BundleAssetHelper, Framework::Asset::IAssetHelper>("EngineFramework.BundleAssetHelper");
+        RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
 
         Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
         Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);

@@ -1,6 +1,11 @@
 #include "platform/engine/EngineTypes.h"
 
+#include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Sprite.h"
+#include "platform/engine/asset/SpriteAtlas.h"
+#include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/object/Behaviour.h"
+#include "platform/engine/services/BuiltinResources.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/Component.h"
 #include "platform/engine/object/EngineObject.h"
@@ -22,6 +27,12 @@ void RegisterEngineTypes() {
         Framework::RegisterType<Transform, Component>("Engine.Transform");
         Framework::RegisterType<Behaviour, Component>("Engine.Behaviour");
         Camera::Register();
+        Framework::RegisterType<TextAsset, Framework::Object>("Engine.TextAsset");
+        Framework::RegisterType<DataAsset, Framework::Object>("Engine.DataAsset");
+        Framework::RegisterType<Texture2D, Framework::Object>("Engine.Texture2D");
+        Framework::RegisterType<Sprite, Framework::Object>("Engine.Sprite");
+        Framework::RegisterType<SpriteAtlas, Framework::Object>("Engine.SpriteAtlas");
+        Framework::RegisterType<Material, Framework::Object>("Engine.Material");
     });
 }
 

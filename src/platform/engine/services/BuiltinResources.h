@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/base/Object.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 namespace Engine {
 
 // A file of the built-in resources as text and as bytes.
-class TextAsset {
+class TextAsset : public Framework::Object {
 public:
     TextAsset(std::string name, std::vector<std::uint8_t> bytes);
 
@@ -29,7 +31,7 @@ private:
 
 // A data asset of the built-in resources: a record authored as JSON, which
 // its reader maps onto its own fields.
-class DataAsset {
+class DataAsset : public Framework::Object {
 public:
     DataAsset(std::string name, nlohmann::json data);
 

@@ -1,0 +1,589 @@
+#include "platform/packages/runtime/ResourcePackage.h"
+
+#include "framework/base/Exceptions.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Sprite.h"
+#include "platform/engine/asset/SpriteAtlas.h"
+#include "platform/engine/asset/Texture2D.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/scene/SceneReader.h"
+#include "platform/engine/scene/Scenes.h"
+#include "platform/engine/services/Application.h"
+#include "platform/engine/services/BuiltinResources.h"
+#include "platform/packages/ByteSource.h"
+#include "platform/packages/Digest.h"
+#include "platform/packages/build/PackageBuilder.h"
+#include "platform/packages/runtime/ContentPackages.h"
+#include "platform/packages/runtime/StreamSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace Packages {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& what) { throw Framework::FormatException(what); }
+
+std::string LastPart(std::string_view location) {
+    const auto slash = location.rfind('/');
+    return std::string(slash == std::string_view::npos ? location : location.substr(slash + 1));
+}
+
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Json ParseMeta(const std::vector<std::uint8_t>& bytes, const std::string& place) {
+    Json json = Json::parse(AsText(bytes), nullptr, false);
+    if (!json.is_object()) Fail(place + ": damaged asset description");
+    return json;
+}
+
+Engine::Rect ReadRect(const Json& value, const Engine::Texture2D& texture, const std::string& place) {
+    if (!value.is_array() || value.size() != 4) Fail(place + ": damaged rect");
+    std::int64_t r[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!value[i].is_number_integer()) Fail(place + ": damaged rect");
+        r[i] = value[i].get<std::int64_t>();
+    }
+    if (r[0] < 0 || r[1] < 0 || r[2] <= 0 || r[3] <= 0 || r[0] + r[2] > texture.Width() || r[1] + r[3] > texture.Height()) {
+        Fail(place + ": rect lies outside its texture");
+    }
+    return {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3])};
+}
+
+std::string ReadSmallFile(const fs::path& file) {
+    const auto bytes = ReadFileBytes(file);
+    return std::string(AsText(bytes));
+}
+
+bool Matches(const Framework::SharedObject& object, const Framework::Type& type) {
+    return object && (object.GetType() == &type || (object.GetType() && type.IsAssignableFrom(*object.GetType())));
+}
+
+}  // namespace
+
+struct ResourcePackage::Decoded {
+    Framework::SharedObject object;
+    std::vector<Framework::SharedObject> subAssets;
+    std::vector<std::string> subAssetNames;
+    std::string templateText;  // read into a template on the main thread
+};
+
+std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(InitializeParameters parameters) {
+    auto op = std::make_shared<InitializationOperation>();
+    op->mPackageName = mName;
+    const auto& common = std::visit([](const auto& p) -> const CommonParameters& { return p; }, parameters);
+    mDecryption = common.DecryptionServices;
+    mAutoDestroy = common.AutoDestroyAssetProvider;
+
+    struct Loaded {
+        Manifest manifest;
+        fs::path folder;
+        std::map<std::string, std::vector<std::uint8_t>> simulated;
+    };
+    std::function<Loaded()> work;
+    if (const auto* editor = std::get_if<EditorSimulateModeParameters>(&parameters)) {
+        if (!Engine::Application::IsEditor()) {
+            op->Finish("EditorSimulateMode runs only in the editor.");
+            return op;
+        }
+        const fs::path description = editor->SimulateManifestFilePath;
+        work = [description] {
+            const std::string text = ReadSmallFile(description);
+            auto built = BuildPackage(description.parent_path(), text, description.filename().string(), {}, StoredForm::Plain);
+            Loaded loaded{std::move(built.manifest), {}, {}};
+            for (auto& b : built.bundles) loaded.simulated[b.info.name] = std::move(b.bytes);
+            return loaded;
+        };
+    } else if (std::holds_alternative<OfflinePlayModeParameters>(parameters)) {
+        const fs::path folder = fs::path(Engine::Application::StreamingAssetsPath()) / mName;
+        const std::string name = mName;
+        work = [folder, name] {
+            const std::string version = ParseVersionFile(ReadSmallFile(folder / VersionFileName(name)), VersionFileName(name));
+            const std::string manifestName = ManifestFileName(name, version);
+            const auto manifestBytes = ReadFileBytes(folder / manifestName);
+            const std::string hash = ParseHashFile(ReadSmallFile(folder / HashFileName(name, version)), HashFileName(name, version));
+            if (Sha256Hex(manifestBytes) != hash) Fail(manifestName + ": does not match its hash file");
+            auto manifest = ParseManifest(AsText(manifestBytes), manifestName);
+            if (manifest.package != name || manifest.version != version) Fail(manifestName + ": names another package or version");
+            return Loaded{std::move(manifest), folder, {}};
+        };
+    } else {
+        op->Finish("HostPlayMode and WebPlayMode need the content server, which this build does not reach yet.");
+        return op;
+    }
+
+    auto self = shared_from_this();
+    ContentPackages::Schedule(0, [self, op, work = std::move(work)] {
+        std::string error;
+        std::shared_ptr<Loaded> loaded;
+        try {
+            loaded = std::make_shared<Loaded>(work());
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Engine::PostToMainThread([self, op, loaded, error] {
+            if (loaded) {
+                self->mManifest = std::move(loaded->manifest);
+                self->mFolder = std::move(loaded->folder);
+                self->mSimulated = std::move(loaded->simulated);
+                op->mPackageVersion = self->mManifest->version;
+                std::weak_ptr<ResourcePackage> weak = self;
+                Engine::Scenes::AddSource([weak](std::string_view location) -> std::optional<std::string> {
+                    auto package = weak.lock();
+                    if (!package) return std::nullopt;
+                    const AssetInfo* asset = package->FindAsset(location);
+                    if (!asset || asset->kind != AssetKind::Scene) return std::nullopt;
+                    std::vector<std::string> acquired;
+                    try {
+                        acquired = package->AcquireFor(*asset, true);
+                        auto reader = package->Acquire(asset->bundle, true);
+                        acquired.push_back(asset->bundle);
+                        auto bytes = reader->Read(location);
+                        package->ReleaseBundles(acquired);
+                        return std::string(AsText(bytes));
+                    } catch (const std::exception&) {
+                        package->ReleaseBundles(acquired);
+                        throw;
+                    }
+                });
+            }
+            op->Finish(error);
+        });
+    });
+    return op;
+}
+
+std::string ResourcePackage::GetPackageVersion() const { return mManifest ? mManifest->version : std::string(); }
+
+const AssetInfo* ResourcePackage::FindAsset(std::string_view location) const {
+    if (!mManifest) return nullptr;
+    for (const auto& a : mManifest->assets) {
+        if (a.location == location) return &a;
+    }
+    return nullptr;
+}
+
+bool ResourcePackage::CheckLocationValid(std::string_view location) const { return FindAsset(location) != nullptr; }
+
+std::optional<std::string> ResourcePackage::TryGetSpriteAtlasName(std::string_view spriteName) const {
+    if (!mManifest) return std::nullopt;
+    for (const auto& [sprite, atlas] : mManifest->spriteAtlases) {
+        if (sprite == spriteName) return atlas;
+    }
+    return std::nullopt;
+}
+
+bool ResourcePackage::IsNeedDownloadFromRemote(std::string_view location) const {
+    const AssetInfo* asset = FindAsset(location);
+    if (!asset) return false;
+    if (!mSimulated.empty()) return false;
+    std::error_code ec;
+    for (const auto& b : mManifest->bundles) {
+        if (b.name == asset->bundle && !fs::exists(BundlePath(b), ec)) return true;
+    }
+    return false;
+}
+
+std::size_t ResourcePackage::OpenBundleCount() const {
+    std::lock_guard lock(mMutex);
+    std::size_t n = 0;
+    for (const auto& [name, b] : mBundles) n += b.reader ? 1 : 0;
+    return n;
+}
+
+void ResourcePackage::UnloadUnusedAssets() {
+    std::lock_guard lock(mMutex);
+    std::erase_if(mBundles, [](const auto& entry) { return entry.second.refs == 0 && !entry.second.loading; });
+}
+
+void ResourcePackage::ReleaseBundles(const std::vector<std::string>& bundles) {
+    std::lock_guard lock(mMutex);
+    for (const auto& name : bundles) {
+        auto it = mBundles.find(name);
+        if (it == mBundles.end()) continue;
+        if (--it->second.refs <= 0 && mAutoDestroy && !it->second.loading) mBundles.erase(it);
+    }
+}
+
+fs::path ResourcePackage::BundlePath(const BundleInfo& info) const { return mFolder / info.fileName; }
+
+std::shared_ptr<BundleReader> ResourcePackage::Open(const BundleInfo& info, bool sync) const {
+    if (auto it = mSimulated.find(info.name); it != mSimulated.end()) {
+        return std::make_shared<BundleReader>(std::make_shared<MemorySource>(it->second, info.fileName));
+    }
+    const fs::path path = BundlePath(info);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) Fail(info.fileName + ": the bundle file is missing");
+    if (static_cast<std::uint64_t>(st.st_size) != info.size) {
+        Fail(info.fileName + ": " + std::to_string(st.st_size) + " bytes where the manifest says " + std::to_string(info.size));
+    }
+    if (!info.encrypted) return std::make_shared<BundleReader>(std::make_shared<FileSource>(path));
+    if (!mDecryption) Fail(info.fileName + ": an encrypted bundle and no decryption service");
+    const DecryptFileInfo file{info.name, path.string(), info.crc32};
+    const DecryptResult result = sync ? mDecryption->LoadAssetBundle(file) : mDecryption->LoadAssetBundleAsync(file);
+    if (result.ManagedStream) {
+        return std::make_shared<BundleReader>(std::make_shared<StreamSource>(result.ManagedStream, info.fileName));
+    }
+    return std::make_shared<BundleReader>(std::make_shared<FileSource>(path, result.FileOffset.value_or(0)));
+}
+
+std::shared_ptr<BundleReader> ResourcePackage::Acquire(const std::string& bundleName, bool sync) {
+    const BundleInfo* info = nullptr;
+    for (const auto& b : mManifest->bundles) {
+        if (b.name == bundleName) info = &b;
+    }
+    if (!info) Fail("no bundle " + bundleName);
+    std::unique_lock lock(mMutex);
+    auto& entry = mBundles[bundleName];
+    if (entry.loading) {
+        if (sync && !ContentPackages::SyncLoadAssetInAsyncLoadBundle()) {
+            Fail(info->fileName + ": the bundle is loading asynchronously and SyncLoadAssetInAsyncLoadBundle is off");
+        }
+        mOpened.wait(lock, [&] { return !mBundles[bundleName].loading; });
+    }
+    auto& ready = mBundles[bundleName];
+    if (!ready.reader) {
+        ready.loading = true;
+        lock.unlock();
+        std::shared_ptr<BundleReader> reader;
+        std::string error;
+        try {
+            reader = Open(*info, sync);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        lock.lock();
+        auto& done = mBundles[bundleName];
+        done.loading = false;
+        done.reader = reader;
+        mOpened.notify_all();
+        if (!reader) {
+            if (done.refs == 0) mBundles.erase(bundleName);
+            Fail(error);
+        }
+    }
+    auto& held = mBundles[bundleName];
+    ++held.refs;
+    return held.reader;
+}
+
+std::vector<std::string> ResourcePackage::AcquireFor(const AssetInfo& asset, bool sync) {
+    std::vector<std::string> acquired;
+    try {
+        for (const auto& b : mManifest->bundles) {
+            if (b.name != asset.bundle) continue;
+            for (const auto& dep : b.dependencies) {
+                Acquire(dep, sync);
+                acquired.push_back(dep);
+            }
+        }
+    } catch (...) {
+        ReleaseBundles(acquired);
+        throw;
+    }
+    return acquired;
+}
+
+ResourcePackage::Decoded ResourcePackage::Decode(const AssetInfo& asset, bool sync, std::vector<std::string>& acquired) {
+    auto reader = Acquire(asset.bundle, sync);
+    acquired.push_back(asset.bundle);
+    const auto bytes = reader->Read(asset.location);
+    const std::string name = LastPart(asset.location);
+    const std::string place = reader->SourceName() + ": " + asset.location;
+    Decoded out;
+    auto texture = [&](const Json& location) -> std::shared_ptr<Engine::Texture2D> {
+        if (!location.is_string()) Fail(place + ": damaged texture reference");
+        const AssetInfo* t = FindAsset(location.get<std::string>());
+        if (!t || t->kind != AssetKind::Texture) Fail(place + ": no texture " + location.dump());
+        auto decoded = Decode(*t, sync, acquired);
+        return decoded.object.As<Engine::Texture2D>();
+    };
+    auto sprites = [&](const Json& meta, const std::shared_ptr<Engine::Texture2D>& tex) {
+        std::vector<std::shared_ptr<Engine::Sprite>> list;
+        if (!meta.contains("sprites") || !meta["sprites"].is_array()) Fail(place + ": damaged sprite list");
+        for (const auto& s : meta["sprites"]) {
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("rect")) Fail(place + ": damaged sprite");
+            list.push_back(std::make_shared<Engine::Sprite>(s["name"].get<std::string>(), tex, ReadRect(s["rect"], *tex, place)));
+        }
+        for (const auto& s : list) {
+            out.subAssets.push_back(Framework::SharedObject::Make(s));
+            out.subAssetNames.push_back(s->Name());
+        }
+        return list;
+    };
+    switch (asset.kind) {
+        case AssetKind::Text:
+        case AssetKind::Bytes:
+            out.object = Framework::SharedObject::Make(std::make_shared<Engine::TextAsset>(name, bytes));
+            break;
+        case AssetKind::Data: {
+            Json data = Json::parse(AsText(bytes), nullptr, false);
+            if (data.is_discarded()) Fail(place + ": damaged JSON");
+            out.object = Framework::SharedObject::Make(std::make_shared<Engine::DataAsset>(name, std::move(data)));
+            break;
+        }
+        case AssetKind::Texture:
+            out.object = Framework::SharedObject::Make(Engine::Texture2D::DecodePng(bytes, place));
+            break;
+        case AssetKind::Sprite: {
+            const Json meta = ParseMeta(bytes, place);
+            auto tex = texture(meta.value("texture", Json()));
+            out.object = Framework::SharedObject::Make(
+                std::make_shared<Engine::Sprite>(name, tex, ReadRect(meta.value("rect", Json()), *tex, place)));
+            break;
+        }
+        case AssetKind::SpriteAtlas: {
+            const Json meta = ParseMeta(bytes, place);
+            auto list = sprites(meta, texture(meta.value("texture", Json())));
+            out.object = Framework::SharedObject::Make(std::make_shared<Engine::SpriteAtlas>(name, std::move(list)));
+            break;
+        }
+        case AssetKind::SpriteSheet: {
+            const Json meta = ParseMeta(bytes, place);
+            auto tex = texture(meta.value("texture", Json()));
+            sprites(meta, tex);
+            out.object = Framework::SharedObject::Make(tex);
+            break;
+        }
+        case AssetKind::Material: {
+            const Json meta = ParseMeta(bytes, place);
+            if (!meta.contains("shader") || !meta["shader"].is_string()) Fail(place + ": damaged material");
+            auto material = std::make_shared<Engine::Material>(name, meta["shader"].get<std::string>());
+            const Json properties = meta.contains("properties") ? meta["properties"] : Json::object();
+            const Json textures = meta.contains("textures") ? meta["textures"] : Json::object();
+            if (!properties.is_object() || !textures.is_object()) Fail(place + ": damaged material");
+            for (const auto& [key, value] : properties.items()) {
+                if (value.is_number()) {
+                    material->SetFloat(key, value.get<float>());
+                } else if (value.is_array() && value.size() == 4) {
+                    material->SetColor(key, {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()});
+                } else {
+                    Fail(place + ": damaged property " + key);
+                }
+            }
+            for (const auto& [key, value] : textures.items()) material->SetTexture(key, texture(value));
+            out.object = Framework::SharedObject::Make(material);
+            break;
+        }
+        case AssetKind::Template:
+            out.templateText = std::string(AsText(bytes));
+            break;
+        case AssetKind::Scene:
+            Fail(place + ": a scene is loaded with LoadSceneAsync");
+        case AssetKind::RawFile:
+            Fail(place + ": a raw file is loaded with LoadRawFile");
+    }
+    return out;
+}
+
+namespace {
+
+// A template read on the main thread; it stays an engine object until the
+// engine is reset.
+Framework::SharedObject MakeTemplate(const std::string& text, const std::string& location) {
+    Engine::SceneObject& root = Engine::SceneReader::ReadTemplate(text, location);
+    return Framework::SharedObject::Make(std::shared_ptr<Engine::SceneObject>(&root, [](Engine::SceneObject*) {}));
+}
+
+std::string TypeMismatch(const std::string& location, const Framework::Type& type) {
+    return "The asset " + location + " is not a " + type.FullName() + ".";
+}
+
+}  // namespace
+
+template <class Handle>
+void ResourcePackage::Run(const std::shared_ptr<Handle>& handle, bool sync, std::uint32_t priority, Work work) {
+    handle->mPackage = shared_from_this();
+    if (!mManifest) {
+        handle->Finish("Package " + mName + " is not initialised.");
+        return;
+    }
+    auto attempt = [this](Work& w, std::vector<std::string>& acquired, std::string& error) -> Finisher {
+        try {
+            return w(acquired);
+        } catch (const std::exception& e) {
+            error = e.what();
+            ReleaseBundles(acquired);
+            acquired.clear();
+            return nullptr;
+        }
+    };
+    auto finish = [](const std::shared_ptr<Handle>& h, const Finisher& finisher, std::string error) {
+        if (finisher && error.empty()) {
+            try {
+                finisher();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        h->Finish(error);
+    };
+    if (sync) {
+        std::string error;
+        const Finisher finisher = attempt(work, handle->mBundles, error);
+        finish(handle, finisher, error);
+        return;
+    }
+    auto self = shared_from_this();
+    ContentPackages::Schedule(priority, [self, handle, work, attempt, finish]() mutable {
+        std::string error;
+        std::vector<std::string> acquired;
+        Finisher finisher = attempt(work, acquired, error);
+        Engine::PostToMainThread([self, handle, finisher, error, acquired, finish]() mutable {
+            handle->mBundles = std::move(acquired);
+            // Released while loading: the bundles go back at once.
+            if (handle->mReleased) {
+                self->ReleaseBundles(handle->mBundles);
+                handle->mBundles.clear();
+            }
+            finish(handle, finisher, error);
+        });
+    });
+}
+
+const AssetInfo& ResourcePackage::Require(const std::string& location) const {
+    const AssetInfo* asset = FindAsset(location);
+    if (!asset) throw Framework::FormatException("The location " + location + " is not in package " + mName + ".");
+    return *asset;
+}
+
+// Scenes and raw files have loads of their own; refused before any bundle opens.
+static void CheckLoadable(const AssetInfo& asset) {
+    if (asset.kind == AssetKind::Scene) Fail(asset.location + ": a scene is loaded with LoadSceneAsync");
+    if (asset.kind == AssetKind::RawFile) Fail(asset.location + ": a raw file is loaded with LoadRawFile");
+}
+
+ResourcePackage::Finisher ResourcePackage::AssetWork(std::shared_ptr<AssetHandle> handle, std::string location,
+                                                     const Framework::Type* type, bool sync, std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(location);
+    CheckLoadable(asset);
+    for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
+    auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
+    return [handle, decoded, type, location] {
+        auto object = decoded->templateText.empty() ? decoded->object : MakeTemplate(decoded->templateText, location);
+        if (!Matches(object, *type)) throw Framework::FormatException(TypeMismatch(location, *type));
+        handle->mObject = std::move(object);
+    };
+}
+
+ResourcePackage::Finisher ResourcePackage::SubAssetsWork(std::shared_ptr<SubAssetsHandle> handle, std::string location,
+                                                         const Framework::Type* type, bool sync,
+                                                         std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(location);
+    CheckLoadable(asset);
+    for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
+    auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
+    return [handle, decoded, type] {
+        for (std::size_t i = 0; i < decoded->subAssets.size(); ++i) {
+            if (!Matches(decoded->subAssets[i], *type)) continue;
+            handle->mObjects.push_back(decoded->subAssets[i]);
+            handle->mNames.push_back(decoded->subAssetNames[i]);
+        }
+    };
+}
+
+ResourcePackage::Finisher ResourcePackage::RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync,
+                                                   std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(location);
+    if (asset.kind != AssetKind::RawFile) throw Framework::FormatException("The asset " + location + " is not a raw file.");
+    const BundleInfo* info = nullptr;
+    for (const auto& b : mManifest->bundles) {
+        if (b.name == asset.bundle) info = &b;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string path;
+    if (auto it = mSimulated.find(info->name); it != mSimulated.end()) {
+        bytes = it->second;
+    } else {
+        path = BundlePath(*info).string();
+        bytes = ReadFileBytes(path);
+    }
+    (void)sync;
+    (void)acquired;
+    if (bytes.size() != info->size) {
+        Fail(info->fileName + ": " + std::to_string(bytes.size()) + " bytes where the manifest says " + std::to_string(info->size));
+    }
+    if (Crc32(bytes) != info->crc32) Fail(info->fileName + ": CRC-32 mismatch");
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    return [handle, shared, path] {
+        handle->mBytes = std::move(*shared);
+        handle->mPath = path;
+    };
+}
+
+std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(std::string_view location, const Framework::Type& type) {
+    return LoadAsset(location, type, true, 0);
+}
+std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetAsync(std::string_view location, const Framework::Type& type,
+                                                             std::uint32_t priority) {
+    return LoadAsset(location, type, false, priority);
+}
+
+std::shared_ptr<AssetHandle> ResourcePackage::LoadAsset(std::string_view location, const Framework::Type& type, bool sync,
+                                                        std::uint32_t priority) {
+    auto handle = std::make_shared<AssetHandle>();
+    Run(handle, sync, priority,
+        [this, handle, where = std::string(location), type = &type, sync](std::vector<std::string>& acquired) {
+            return AssetWork(handle, where, type, sync, acquired);
+        });
+    return handle;
+}
+
+std::shared_ptr<SubAssetsHandle> ResourcePackage::LoadSubAssetsSync(std::string_view location, const Framework::Type& type) {
+    return LoadSubAssets(location, type, true, 0);
+}
+std::shared_ptr<SubAssetsHandle> ResourcePackage::LoadSubAssetsAsync(std::string_view location, const Framework::Type& type,
+                                                                     std::uint32_t priority) {
+    return LoadSubAssets(location, type, false, priority);
+}
+
+std::shared_ptr<SubAssetsHandle> ResourcePackage::LoadSubAssets(std::string_view location, const Framework::Type& type,
+                                                                bool sync, std::uint32_t priority) {
+    auto handle = std::make_shared<SubAssetsHandle>();
+    Run(handle, sync, priority,
+        [this, handle, where = std::string(location), type = &type, sync](std::vector<std::string>& acquired) {
+            return SubAssetsWork(handle, where, type, sync, acquired);
+        });
+    return handle;
+}
+
+std::shared_ptr<RawFileHandle> ResourcePackage::LoadRawFileSync(std::string_view location) { return LoadRawFile(location, true, 0); }
+std::shared_ptr<RawFileHandle> ResourcePackage::LoadRawFileAsync(std::string_view location, std::uint32_t priority) {
+    return LoadRawFile(location, false, priority);
+}
+
+std::shared_ptr<RawFileHandle> ResourcePackage::LoadRawFile(std::string_view location, bool sync, std::uint32_t priority) {
+    auto handle = std::make_shared<RawFileHandle>();
+    Run(handle, sync, priority, [this, handle, where = std::string(location), sync](std::vector<std::string>& acquired) {
+        return RawWork(handle, where, sync, acquired);
+    });
+    return handle;
+}
+
+std::shared_ptr<SceneHandle> ResourcePackage::LoadSceneAsync(std::string_view location, Engine::LoadSceneMode mode,
+                                                             bool suspendLoad, std::uint32_t) {
+    auto handle = std::make_shared<SceneHandle>();
+    handle->mPackage = shared_from_this();
+    const AssetInfo* asset = FindAsset(location);
+    if (!asset || asset->kind != AssetKind::Scene) {
+        handle->Finish("The location " + std::string(location) + " is no scene of package " + mName + ".");
+        return handle;
+    }
+    handle->mMain = mode == Engine::LoadSceneMode::Single;
+    handle->mOperation = Engine::Scenes::LoadSceneAsync(location, mode);
+    handle->mOperation->SetAllowSceneActivation(!suspendLoad);
+    std::weak_ptr<SceneHandle> weak = handle;
+    handle->mOperation->AddCompleted([weak](Engine::AsyncOperation& op) {
+        if (auto h = weak.lock()) h->Finish(op.Error());
+    });
+    return handle;
+}
+
+}  // namespace Packages

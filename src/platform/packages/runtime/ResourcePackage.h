@@ -1,0 +1,105 @@
+#pragma once
+
+#include "framework/base/Type.h"
+#include "platform/engine/scene/SceneOperation.h"
+#include "platform/packages/Bundle.h"
+#include "platform/packages/Manifest.h"
+#include "platform/packages/runtime/Handles.h"
+#include "platform/packages/runtime/Services.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Packages {
+
+// One content package: its manifest, its open bundles and its loads. Called
+// on the main thread; bundle reads and decoding run on the library's worker.
+class ResourcePackage : public std::enable_shared_from_this<ResourcePackage> {
+public:
+    explicit ResourcePackage(std::string name) : mName(std::move(name)) {}
+
+    const std::string& PackageName() const noexcept { return mName; }
+
+    std::shared_ptr<InitializationOperation> InitializeAsync(InitializeParameters parameters);
+    // Empty before a successful initialisation.
+    std::string GetPackageVersion() const;
+
+    // Loads by location. A load of an unknown location, of another type or
+    // with a damaged bundle fails its handle; nothing is raised.
+    std::shared_ptr<AssetHandle> LoadAssetSync(std::string_view location, const Framework::Type& type);
+    std::shared_ptr<AssetHandle> LoadAssetAsync(std::string_view location, const Framework::Type& type, std::uint32_t priority = 0);
+    std::shared_ptr<SubAssetsHandle> LoadSubAssetsSync(std::string_view location, const Framework::Type& type);
+    std::shared_ptr<SubAssetsHandle> LoadSubAssetsAsync(std::string_view location, const Framework::Type& type,
+                                                        std::uint32_t priority = 0);
+    std::shared_ptr<RawFileHandle> LoadRawFileSync(std::string_view location);
+    std::shared_ptr<RawFileHandle> LoadRawFileAsync(std::string_view location, std::uint32_t priority = 0);
+    // A single load makes its scene the main scene. A suspended load stops at
+    // progress 0.9 until UnSuspend.
+    std::shared_ptr<SceneHandle> LoadSceneAsync(std::string_view location, Engine::LoadSceneMode mode, bool suspendLoad,
+                                                std::uint32_t priority = 0);
+
+    bool CheckLocationValid(std::string_view location) const;
+    std::optional<std::string> TryGetSpriteAtlasName(std::string_view spriteName) const;
+    // Whether the asset's bundles are neither built in nor in the cache.
+    bool IsNeedDownloadFromRemote(std::string_view location) const;
+    // Closes every bundle no live handle uses.
+    void UnloadUnusedAssets();
+    // The number of open bundles (for tests and diagnostics).
+    std::size_t OpenBundleCount() const;
+
+    // Handles give back their bundles here.
+    void ReleaseBundles(const std::vector<std::string>& bundles);
+
+private:
+    struct OpenBundle {
+        std::shared_ptr<BundleReader> reader;  // none while loading
+        int refs = 0;
+        bool loading = false;
+        std::string error;  // of the last failed open
+    };
+    struct Decoded;
+
+    const AssetInfo* FindAsset(std::string_view location) const;
+    // The asset's bundle and its dependencies, opened and counted; raises on failure.
+    std::vector<std::string> AcquireFor(const AssetInfo& asset, bool sync);
+    std::shared_ptr<BundleReader> Acquire(const std::string& bundleName, bool sync);
+    std::shared_ptr<BundleReader> Open(const BundleInfo& info, bool sync) const;
+    std::filesystem::path BundlePath(const BundleInfo& info) const;
+    Decoded Decode(const AssetInfo& asset, bool sync, std::vector<std::string>& acquired);
+    // Runs on the worker (or at once for a sync load) and returns what the
+    // main thread does at completion.
+    using Finisher = std::function<void()>;
+    using Work = std::function<Finisher(std::vector<std::string>& acquired)>;
+    template <class Handle>
+    void Run(const std::shared_ptr<Handle>& handle, bool sync, std::uint32_t priority, Work work);
+    const AssetInfo& Require(const std::string& location) const;
+    Finisher AssetWork(std::shared_ptr<AssetHandle> handle, std::string location, const Framework::Type* type, bool sync,
+                       std::vector<std::string>& acquired);
+    Finisher SubAssetsWork(std::shared_ptr<SubAssetsHandle> handle, std::string location, const Framework::Type* type,
+                           bool sync, std::vector<std::string>& acquired);
+    Finisher RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync, std::vector<std::string>& acquired);
+    std::shared_ptr<AssetHandle> LoadAsset(std::string_view location, const Framework::Type& type, bool sync, std::uint32_t priority);
+    std::shared_ptr<SubAssetsHandle> LoadSubAssets(std::string_view location, const Framework::Type& type, bool sync,
+                                                   std::uint32_t priority);
+    std::shared_ptr<RawFileHandle> LoadRawFile(std::string_view location, bool sync, std::uint32_t priority);
+
+    std::string mName;
+    // Set by the initialisation; read on the worker afterwards.
+    std::optional<Manifest> mManifest;
+    std::filesystem::path mFolder;                                 // offline: the built-in folder
+    std::map<std::string, std::vector<std::uint8_t>> mSimulated;  // editor simulation: bundle bytes by name
+    std::shared_ptr<IDecryptionServices> mDecryption;
+    bool mAutoDestroy = false;
+
+    mutable std::mutex mMutex;
+    std::condition_variable mOpened;
+    std::map<std::string, OpenBundle, std::less<>> mBundles;
+};
+
+}  // namespace Packages
