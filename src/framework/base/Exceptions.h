@@ -87,12 +87,6 @@ public:
     const char* TypeName() const noexcept override { return "System.NotSupportedException"; }
 };
 
-class FileNotFoundException : public Exception {
-public:
-    using Exception::Exception;
-    const char* TypeName() const noexcept override { return "System.IO.FileNotFoundException"; }
-};
-
 // The message every checked walk raises when its collection changed under it.
 inline constexpr const char* kCollectionModifiedMessage =
     "Collection was modified; enumeration operation may not execute.";
