@@ -7,6 +7,7 @@
 #include "net/channel/IEncodeHandler.h"
 #include "net/channel/IReceivePostProcessingHandler.h"
 #include "net/channel/ISendPreProcesHandler.h"
+#include "net/connection/ISerializer.h"
 
 #include <any>
 #include <atomic>
@@ -137,6 +138,33 @@ public:
     std::vector<Net::IPackage*> rejected;
     std::atomic<int> processed{0};
     std::atomic<int> decoded{0};
+};
+
+// A connection's serializer over the codec's synchronous slots, for the
+// connection tests that run without a channel: Decode gives an IPackage*
+// (the caller releases it), Encode makes the package from a TestMessage,
+// writes it and releases it.
+class TestSerializer final : public Net::ISerializer {
+public:
+    explicit TestSerializer(TestCodec& codec) : mCodec(codec) {}
+
+    std::any Decode(Net::StreamBuffer& buffer) override {
+        IO::MemoryStream view(buffer.AsSpan());
+        IO::BinaryReader reader(view);
+        return mCodec.async.DecodeSync(reader);
+    }
+    void Encode(IO::BinaryWriter& writer, const std::any& message) override {
+        Net::IPackage* package = mCodec.Proces(nullptr, message);
+        if (package == nullptr) return;
+        struct Release {
+            Net::IPackage* p;
+            ~Release() { ReferencePool::Release(p); }
+        } release{package};
+        mCodec.async.EncodeSync(package, writer);
+    }
+
+private:
+    TestCodec& mCodec;
 };
 
 }  // namespace Framework::Testing
