@@ -1,8 +1,15 @@
 // Framed round trips over loopback, small and 64 KiB messages: through a
-// TcpConnection (send, echo, decode, result callback) beside a bare Asio
-// client that writes the same frame and reads it back, both against one
-// C++ echo peer that returns every byte it gets.
+// TcpConnection (send, echo, decode, result callback) and through a
+// CommonChannel (send, sender thread, echo, decode, dispatch in Update, push
+// event), beside a bare Asio client that writes the same frame and reads it
+// back, all against one C++ echo peer that returns every byte it gets.
+#include "framework/FrameworkTypes.h"
+#include "framework/module/FrameworkManager.h"
+#include "net/channel/NetChannelReceivePushMsgEventArgs.h"
+#include "net/common/CommonChannel.h"
 #include "net/tcp/TcpConnection.h"
+
+#include "support/TestCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio.hpp>
@@ -66,8 +73,9 @@ EchoPeer& Peer() {
 class RawSerializer final : public ISerializer {
 public:
     std::any Decode(StreamBuffer& buffer) override { return static_cast<std::size_t>(buffer.Count()); }
-    void Encode(Framework::IO::BinaryWriter& writer, const std::any& message) override {
+    bool Encode(Framework::IO::BinaryWriter& writer, const std::any& message) override {
         writer.Write(std::span<const std::uint8_t>(*std::any_cast<const Bytes*>(message)));
+        return true;
     }
 };
 
@@ -124,8 +132,45 @@ void BM_BareAsioRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(back.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    state.SetItemsProcessed(state.iterations());
 }
 
+struct PushCounter {
+    std::int64_t pushes = 0;
+    void OnPush(Framework::Object*, Framework::Event::IEventArgs&) { ++pushes; }
+};
+
+// One message in flight: Send, then Update until its echo is published.
+void BM_CommonChannelRoundTrip(benchmark::State& state) {
+    using namespace Framework;
+    RegisterFrameworkTypes();
+    auto* events = FrameworkManager::CreateManager<Event::IEventManager>();
+    PushCounter counter;
+    const auto handler = MakeDelegate<&PushCounter::OnPush>(&counter);
+    events->Subscribe(NetChannelReceivePushMsgEventArgs::EventId(), handler);
+    Testing::TestCodec codec;
+    {
+        CommonChannel channel("bench");
+        channel.SetMeta(std::make_shared<SocketManager>(), ChannelType::Tcp);
+        channel.AddDecoderAsyncHandler(&codec.async);
+        channel.AddEncoderAsyncHandler(&codec.async);
+        channel.AddSendPreProcesHandler(&codec);
+        channel.Connect({std::make_shared<TcpConnectOption>("127.0.0.1", Peer().Port())});
+        while (channel.ConnectionId() == 0) channel.Update(0, 0);
+        const Testing::TestMessage message{1, std::string(static_cast<std::size_t>(state.range(0)) - 4, 'm')};
+        for (auto _ : state) {
+            const std::int64_t before = counter.pushes;
+            channel.Send(message);
+            while (counter.pushes == before) channel.Update(0, 0);
+        }
+        state.SetItemsProcessed(state.iterations());
+        channel.Destroy();
+    }
+    events->Unsubscribe(NetChannelReceivePushMsgEventArgs::EventId(), handler);
+    FrameworkManager::Shutdown();
+}
+
+BENCHMARK(BM_CommonChannelRoundTrip)->Arg(32)->Arg(64 * 1024)->UseRealTime();
 BENCHMARK(BM_TcpConnectionRoundTrip)->Arg(32)->Arg(64 * 1024)->UseRealTime();
 BENCHMARK(BM_BareAsioRoundTrip)->Arg(32)->Arg(64 * 1024)->UseRealTime();
 

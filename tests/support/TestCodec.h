@@ -153,14 +153,15 @@ public:
         IO::BinaryReader reader(view);
         return mCodec.async.DecodeSync(reader);
     }
-    void Encode(IO::BinaryWriter& writer, const std::any& message) override {
+    bool Encode(IO::BinaryWriter& writer, const std::any& message) override {
         Net::IPackage* package = mCodec.Proces(nullptr, message);
-        if (package == nullptr) return;
+        if (package == nullptr) return false;
         struct Release {
             Net::IPackage* p;
             ~Release() { ReferencePool::Release(p); }
         } release{package};
         mCodec.async.EncodeSync(package, writer);
+        return true;
     }
 
 private:

@@ -13,7 +13,8 @@ public:
     virtual ~ISerializer() = default;
     // One package from the buffer's unread bytes, or none.
     virtual std::any Decode(StreamBuffer& buffer) = 0;
-    virtual void Encode(IO::BinaryWriter& writer, const std::any& message) = 0;
+    // False when the message gives nothing to send.
+    virtual bool Encode(IO::BinaryWriter& writer, const std::any& message) = 0;
 };
 
 }  // namespace Framework::Net

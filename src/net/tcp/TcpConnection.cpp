@@ -7,6 +7,9 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace Framework::Net {
@@ -89,6 +92,10 @@ void TcpConnection::OnConnected(const boost::system::error_code& error, std::int
     boost::system::error_code ignored;
     // Request and answer traffic: a small frame must not wait for an ACK.
     _socket.set_option(tcp::no_delay(true), ignored);
+    {
+        std::lock_guard lock(mSocketLock);
+        mSocketOpen = true;
+    }
     mConnected.store(true, std::memory_order_release);
     Report(SocketMessageType::Connect, session, std::string("Success"));
     StartRead();
@@ -196,18 +203,24 @@ void TcpConnection::TryStartSend() {
             if (_sendQueue.empty()) return;
             continue;
         }
+        bool encoded = false;
         try {
-            EncodeFrame(*next);
+            encoded = EncodeFrame(*next);
         } catch (...) {
             _isSending.store(0, std::memory_order_release);
             throw;
+        }
+        if (!encoded || TrySendDirect()) {
+            if (encoded) ++mFramesSent;
+            _isSending.store(0, std::memory_order_release);
+            continue;
         }
         asio::post(Sockets::IoContext(), [self = shared_from_this()] { self->WriteSome(); });
         return;
     }
 }
 
-void TcpConnection::EncodeFrame(const std::any& message) {
+bool TcpConnection::EncodeFrame(const std::any& message) {
     const auto serializer = GetSerializer();
     if (!serializer) throw InvalidOperationException("The connection has no serializer.");
     auto& stream = _wsaea->SendStream;
@@ -215,9 +228,10 @@ void TcpConnection::EncodeFrame(const std::any& message) {
     const std::uint8_t header[2] = {0, 0};
     stream.WriteBytes(header, 2);
     IO::BinaryWriter writer(stream);
-    serializer->Encode(writer, message);
+    if (!serializer->Encode(writer, message)) return false;
     _wsaea->OriginLength = LayOutFrames(stream);
     stream.SetPosition(0);
+    return true;
 }
 
 std::int32_t TcpConnection::LayOutFrames(IO::MemoryStream& stream) {
@@ -245,6 +259,20 @@ std::int32_t TcpConnection::LayOutFrames(IO::MemoryStream& stream) {
         bytes[frame + 1] = static_cast<std::uint8_t>(i == full ? length : 0xFF);
     }
     return static_cast<std::int32_t>(total);
+}
+
+bool TcpConnection::TrySendDirect() {
+    // The kernel takes concurrent sends and receives on one descriptor; a
+    // frame that does not go at once is finished on the I/O thread.
+    std::lock_guard lock(mSocketLock);
+    if (!mSocketOpen) return false;
+    auto& stream = _wsaea->SendStream;
+    const auto remaining = stream.Remaining();
+    const ssize_t sent = ::send(_socket.native_handle(), remaining.data(), remaining.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    ++mWritesIssued;
+    stream.SetPosition(stream.Position() + sent);
+    return stream.Remaining().empty();
 }
 
 void TcpConnection::WriteSome() {
@@ -286,6 +314,8 @@ void TcpConnection::Close() {
         self->mAbandoned.store(true);
         boost::system::error_code ignored;
         self->mResolver.cancel();
+        std::lock_guard lock(self->mSocketLock);
+        self->mSocketOpen = false;
         self->_socket.close(ignored);
     });
 }

@@ -67,7 +67,11 @@ private:
     void DrainHeldBodies();
 
     void TryStartSend();
-    void EncodeFrame(const std::any& message);
+    // False when the message gave nothing to send.
+    bool EncodeFrame(const std::any& message);
+    // Writes what the socket takes at once, from the calling thread; true
+    // when the whole frame went.
+    bool TrySendDirect();
     void WriteSome();
     void OnWritten(const boost::system::error_code& error, std::size_t count);
 
@@ -89,6 +93,9 @@ private:
     std::mutex mSendQueueLock;
     std::deque<std::any> _sendQueue;
     std::atomic<std::int64_t> _isSending{0};
+    // Guards the descriptor against closing while a sender writes to it.
+    std::mutex mSocketLock;
+    bool mSocketOpen = false;
 
     mutable std::mutex mSerializerLock;
     std::shared_ptr<ISerializer> _serializer;

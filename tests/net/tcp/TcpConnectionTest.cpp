@@ -1,14 +1,11 @@
 #include "net/tcp/TcpConnection.h"
 
 #include "support/ConnectionResults.h"
+#include "support/LoopbackListeners.h"
 #include "support/TcpFramingPeer.h"
 #include "support/TestCodec.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <set>
 #include <thread>
@@ -24,8 +21,9 @@ using ::Testing::TcpFramingPeer;
 class RawSerializer final : public ISerializer {
 public:
     std::any Decode(StreamBuffer& buffer) override { return buffer.GetBytes(); }
-    void Encode(IO::BinaryWriter& writer, const std::any& message) override {
+    bool Encode(IO::BinaryWriter& writer, const std::any& message) override {
         writer.Write(std::span<const std::uint8_t>(std::any_cast<const Bytes&>(message)));
+        return true;
     }
 };
 
@@ -113,18 +111,9 @@ TEST(TcpConnectionIntegration, FramesSplitAnywhereArriveAsWholeMessages) {
 }
 
 TEST(TcpConnectionIntegration, ResultsNameTheSocketError) {
-    // A port nothing listens on: bound, then closed.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
     {
         Client refused;
-        EXPECT_EQ(refused.Connect("127.0.0.1", ntohs(address.sin_port)), "ConnectionRefused");
+        EXPECT_EQ(refused.Connect("127.0.0.1", ::Testing::ClosedLoopbackPort()), "ConnectionRefused");
         EXPECT_FALSE(refused.connection->Connected());
     }
     struct Case {
@@ -196,22 +185,8 @@ TEST(TcpConnectionIntegration, AMessageBeforeTheSerializerIsHeldUntilItIsSet) {
 }
 
 TEST(TcpConnectionIntegration, CancellingBeforeTheConnectEndsGivesItUp) {
-    // A listener whose backlog is full never completes a connect.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
-    std::vector<std::unique_ptr<Client>> fillers;
-    for (int i = 0; i < 4; ++i) {
-        fillers.push_back(std::make_unique<Client>());
-        fillers.back()->connection->ConnectAsync(std::make_shared<TcpConnectOption>("127.0.0.1", port), i, std::stop_source());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::Testing::FullBacklogListener silent;
+    const int port = silent.Port();
     Client late;
     std::stop_source source;
     late.connection->ConnectAsync(std::make_shared<TcpConnectOption>("127.0.0.1", port), 9, source);
@@ -219,8 +194,6 @@ TEST(TcpConnectionIntegration, CancellingBeforeTheConnectEndsGivesItUp) {
     source.request_stop();
     ASSERT_TRUE(late.results.WaitForCount(SocketMessageType::Connect, 1, std::chrono::seconds(5)));
     EXPECT_EQ(late.results.Snapshot(SocketMessageType::Connect).front().Text(), "OperationAborted");
-    fillers.clear();
-    ::close(listener);
 }
 
 TEST(TcpConnectionIntegrationThreads, APartialSendReportsTheWholeFrameOnce) {
@@ -266,7 +239,7 @@ TEST(TcpConnectionIntegrationThreads, ConcurrentSendersNeverInterleaveFrames) {
     for (auto& s : senders) s.join();
     const auto messages = client.Messages(kThreads * kEach);
     EXPECT_EQ(std::set<Bytes>(messages.begin(), messages.end()), sent);
-    EXPECT_EQ(client.connection->FramesSent(), kThreads * kEach);
+    EXPECT_EQ(client.connection->FramesSent(), kThreads * kEach) << client.connection->WritesIssued();
     for (int i = 0; i < kThreads * kEach; ++i) {
         const auto report = peer.NextReport();
         ASSERT_TRUE(report.has_value());
