@@ -60,4 +60,30 @@ private:
     std::vector<int> mFillers;
 };
 
+// A loopback listener that never accepts: connects complete in the kernel
+// and whatever is sent then waits unanswered.
+class SilentListener {
+public:
+    SilentListener() {
+        mListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(mListener, 16) != 0)
+            throw std::runtime_error("listen");
+        socklen_t length = sizeof address;
+        ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
+        mPort = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(mListener); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int Port() const noexcept { return mPort; }
+
+private:
+    int mListener = -1;
+    int mPort = 0;
+};
+
 }  // namespace Testing

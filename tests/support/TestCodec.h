@@ -79,8 +79,17 @@ public:
             co_return;
         }
         void EncodeSync(Net::IPackage* package, IO::BinaryWriter& writer) override { Write(package, writer); }
-        Task<Net::IPackage*> Decode(IO::BinaryReader& reader) override { co_return mCodec.Read(reader); }
-        Net::IPackage* DecodeSync(IO::BinaryReader& reader) override { return mCodec.Read(reader); }
+        Task<Net::IPackage*> Decode(IO::BinaryReader& reader) override {
+            ++decodes;
+            co_return mCodec.Read(reader);
+        }
+        Net::IPackage* DecodeSync(IO::BinaryReader& reader) override {
+            ++decodes;
+            return mCodec.Read(reader);
+        }
+
+        // Packages this side decoded.
+        std::atomic<int> decodes{0};
 
     private:
         TestCodec& mCodec;
