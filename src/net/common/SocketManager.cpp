@@ -1,11 +1,28 @@
 #include "net/common/SocketManager.h"
 
 #include "framework/log/Log.h"
+#include "framework/reference/ReferencePool.h"
+#include "net/channel/IPackage.h"
 #include "net/tcp/TcpConnection.h"
 
 #include <pthread.h>
 
 namespace Framework::Net {
+
+namespace {
+
+void ReleasePackageOf(const AsyncResult& result) {
+    if (result.MessageType() != SocketMessageType::Message) return;
+    if (const auto* package = std::any_cast<IPackage*>(&result.Result()); package && *package) {
+        ReferencePool::Release(*package);
+    }
+}
+
+}  // namespace
+
+SocketManager::Shared::~Shared() {
+    while (auto result = messages.TryDequeue()) ReleasePackageOf(*result);
+}
 
 SocketManager::SocketManager() : mShared(std::make_shared<Shared>()) {
     mSender = std::thread([this] {
@@ -29,7 +46,11 @@ void SocketManager::AsyncConnect(std::shared_ptr<ConnectOptionBase> option, Chan
         throw InvalidOperationException("WebSocket connection type is not set.");
     const std::int64_t connectionId = ++_connectionIdSeq;
     ConnectionResultHandler handler = [weak = std::weak_ptr<Shared>(mShared)](IConnection&, const AsyncResult& result) {
-        if (auto shared = weak.lock()) shared->PushMessage(result);
+        if (auto shared = weak.lock()) {
+            shared->PushMessage(result);
+        } else {
+            ReleasePackageOf(result);
+        }
     };
     std::shared_ptr<IConnection> connection;
     if (protocolType == ChannelType::WebSocket) {

@@ -58,6 +58,8 @@ private:
     // What the connections' result callback reaches; it outlives the
     // manager for as long as a connection reports.
     struct Shared {
+        // Packages of results nobody will dispatch go back to the pool.
+        ~Shared();
         ConcurrentMap<std::int64_t, std::shared_ptr<IConnection>> connections;
         ConcurrentQueue<AsyncResult> messages;
         void Close(std::int64_t connectionID);

@@ -2,6 +2,9 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+
 #include <pthread.h>
 
 #include <atomic>
@@ -14,6 +17,9 @@ namespace {
 class IoThread {
 public:
     IoThread() : mGuard(boost::asio::make_work_guard(mContext)) {
+        // OpenSSL first: its clean-up at exit then runs after this thread
+        // has been joined and has let go of its per-thread state.
+        OPENSSL_init_ssl(0, nullptr);
         mThread = std::thread([this] {
             mId.store(std::this_thread::get_id());
             pthread_setname_np(pthread_self(), "corvel-io");
@@ -22,6 +28,7 @@ public:
             for (;;) {
                 try {
                     mContext.run();
+                    OPENSSL_thread_stop();
                     return;
                 } catch (...) {
                 }

@@ -194,7 +194,11 @@ private:
         mSocket->binary(true);
         mSocket->async_write(asio::buffer(*mOutgoing.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
             self->mOutgoing.pop_front();
-            if (error) return;  // the read side reports the end
+            if (error) {
+                // The read side reports the end; nothing more goes out.
+                self->mOutgoing.clear();
+                return;
+            }
             if (!self->mOutgoing.empty()) self->WriteNext();
         });
     }
@@ -202,7 +206,7 @@ private:
     // The connection ended after it opened.
     void Ended(beast::error_code error) {
         if (mState.exchange(WebSocketReadyState::Closed) == WebSocketReadyState::Closed) return;
-        mOutgoing.clear();
+        // A write in flight still uses its bytes; its completion drops the rest.
         std::uint16_t code = 1006;
         std::string reason = error.message();
         if (error == websocket::error::closed) {
