@@ -9,6 +9,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -74,6 +75,7 @@ struct WebSocketTestServer::Impl {
     std::mutex lock;
     std::vector<std::shared_ptr<tcp::socket>> sockets;
     std::vector<std::thread> sessions;
+    std::vector<int> stopHandles;
     std::atomic<bool> stopping{false};
 
     void Run() {
@@ -84,6 +86,9 @@ struct WebSocketTestServer::Impl {
             if (error || stopping) return;
             std::lock_guard guard(lock);
             sockets.push_back(socket);
+            // A descriptor of our own for stopping: the session's may be
+            // closed (and its number reused) by then.
+            stopHandles.push_back(::dup(socket->native_handle()));
             sessions.emplace_back([this, socket] { Session(socket); });
         }
     }
@@ -125,8 +130,7 @@ struct WebSocketTestServer::Impl {
         }
         {
             std::lock_guard guard(lock);
-            // The descriptors only: the sessions' threads own the objects.
-            for (auto& socket : sockets) ::shutdown(socket->native_handle(), SHUT_RDWR);
+            for (const int handle : stopHandles) ::shutdown(handle, SHUT_RDWR);
         }
         std::vector<std::thread> running;
         {
@@ -134,6 +138,7 @@ struct WebSocketTestServer::Impl {
             running.swap(sessions);
         }
         for (auto& session : running) session.join();
+        for (const int handle : stopHandles) ::close(handle);
     }
 };
 

@@ -21,6 +21,8 @@ using asio::ip::tcp;
 
 namespace {
 
+std::atomic<int> gLiveClients{0};
+
 struct ParsedUrl {
     bool secure = false;
     std::string host;
@@ -312,6 +314,10 @@ private:
 };
 
 }  // namespace
+
+WebSocketClient::WebSocketClient() { ++gLiveClients; }
+WebSocketClient::~WebSocketClient() { --gLiveClients; }
+int WebSocketClient::LiveCount() noexcept { return gLiveClients.load(); }
 
 std::shared_ptr<WebSocketClient> WebSocketClient::Create(std::string url, WebSocketDispatcher dispatcher,
                                                          WebSocketSettings settings) {

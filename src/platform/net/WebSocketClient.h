@@ -41,7 +41,10 @@ public:
 
     static std::shared_ptr<WebSocketClient> Create(std::string url, WebSocketDispatcher dispatcher,
                                                    WebSocketSettings settings = {});
-    virtual ~WebSocketClient() = default;
+    virtual ~WebSocketClient();
+
+    // Clients alive in the process, closing ones included.
+    static int LiveCount() noexcept;
 
     // Main thread; notifications read them when they run.
     virtual void SetHandlers(Handlers handlers) = 0;
@@ -60,6 +63,9 @@ public:
     virtual void Send(std::span<const std::uint8_t> data) = 0;
     virtual WebSocketReadyState ReadyState() const = 0;
     virtual const std::string& Url() const = 0;
+
+protected:
+    WebSocketClient();
 };
 
 }  // namespace Sockets

@@ -2,7 +2,6 @@
 #include "framework/module/FrameworkManager.h"
 #include "net/common/CommonChannel.h"
 #include "net/tcp/TcpConnectOption.h"
-#include "platform/net/IoContext.h"
 
 #include "support/ChannelEventLog.h"
 #include "support/LoopbackListeners.h"
@@ -32,9 +31,13 @@ std::shared_ptr<ConnectOptionBase> Tcp(int port, float timeout = 30) {
     return option;
 }
 
-std::size_t OpenDescriptors() {
+// Sockets only: the sanitizers' runtimes open pipes of their own.
+std::size_t OpenSockets() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:")) ++count;
+    }
     return count;
 }
 
@@ -149,8 +152,7 @@ TEST_F(CommonChannelIntegration, ThePeersCloseIsPublishedWithItsName) {
 TEST_F(CommonChannelIntegrationThreads, LostRacesAndTimeOutsLeaveNoSocketsBehind) {
     TcpFramingPeer peer("echo");
     FullBacklogListener silent;
-    Sockets::IoContext();  // its own descriptors live for the whole process
-    const std::size_t baseline = OpenDescriptors();
+    const std::size_t baseline = OpenSockets();
     {
         auto& channel = MakeChannel();
         for (int attempt = 0; attempt < 10; ++attempt) {
@@ -166,8 +168,8 @@ TEST_F(CommonChannelIntegrationThreads, LostRacesAndTimeOutsLeaveNoSocketsBehind
         channel.Destroy();
     }
     channels.clear();
-    EXPECT_TRUE(::Testing::WaitUntil([&] { return OpenDescriptors() <= baseline; }, [] {}, std::chrono::seconds(10)))
-        << OpenDescriptors() << " open, " << baseline << " before";
+    EXPECT_TRUE(::Testing::WaitUntil([&] { return OpenSockets() <= baseline; }, [] {}, std::chrono::seconds(10)))
+        << OpenSockets() << " open, " << baseline << " before";
 }
 
 TEST_F(CommonChannelIntegrationThreads, DestroyWithMessagesQueuedJoinsTheSender) {

@@ -48,7 +48,8 @@ protected:
     void TearDown() override {
         if (channel) channel->Destroy();
         if (common) common->Destroy();
-        for (int i = 0; i < 5; ++i) Frame(0);
+        // No client may still post to the engine once the test is over.
+        EXPECT_TRUE(FramesUntil([] { return Sockets::WebSocketClient::LiveCount() == 0; }));
         channel.reset();
         common.reset();
         Engine::Console::LogMessageReceived().Remove(consoleToken);
