@@ -87,6 +87,12 @@ public:
     const char* TypeName() const noexcept override { return "System.NotSupportedException"; }
 };
 
+class IndexOutOfRangeException : public Exception {
+public:
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.IndexOutOfRangeException"; }
+};
+
 // The message every checked walk raises when its collection changed under it.
 inline constexpr const char* kCollectionModifiedMessage =
     "Collection was modified; enumeration operation may not execute.";
