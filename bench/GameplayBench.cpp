@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <queue>
@@ -107,6 +108,146 @@ void Dijkstra512(benchmark::State& state) {
     }
 }
 BENCHMARK(Dijkstra512)->Unit(benchmark::kMillisecond);
+
+// Jump-point search on 1024x1024 maps beside a plain A* of the same moves
+// and costs, over one seeded set of queries; the costs must agree.
+constexpr int kBig = 1024;
+
+struct BigMap {
+    const char* name;
+    std::vector<uint8_t> cells;
+};
+
+bool FreeCell(const std::vector<uint8_t>& m, int x, int y) {
+    return x >= 0 && y >= 0 && x < kBig && y < kBig && m[x + y * kBig] == 0;
+}
+
+const std::vector<BigMap>& BigMaps() {
+    static const std::vector<BigMap> maps = [] {
+        std::vector<BigMap> out;
+        std::mt19937 rng(1024);
+        std::vector<uint8_t> sparse(kBig * kBig);
+        for (auto& c : sparse) c = rng() % 100 < 5 ? 1 : 0;
+        out.push_back({"sparse", sparse});
+        std::vector<uint8_t> rooms(kBig * kBig);
+        for (int y = 0; y < kBig; ++y)
+            for (int x = 0; x < kBig; ++x)
+                if ((x % 32 == 31 || y % 32 == 31) && (x % 32 < 12 || x % 32 > 16) && (y % 32 < 12 || y % 32 > 16))
+                    rooms[x + y * kBig] = 1;
+        out.push_back({"rooms", rooms});
+        return out;
+    }();
+    return maps;
+}
+
+struct Query {
+    int16_t sx, sy, gx, gy;
+};
+
+std::vector<Query> Queries(const std::vector<uint8_t>& m) {
+    std::mt19937 rng(7);
+    std::vector<Query> q;
+    while (q.size() < 16) {
+        Query c{static_cast<int16_t>(rng() % kBig), static_cast<int16_t>(rng() % kBig),
+                static_cast<int16_t>(rng() % kBig), static_cast<int16_t>(rng() % kBig)};
+        if (FreeCell(m, c.sx, c.sy) && FreeCell(m, c.gx, c.gy)) q.push_back(c);
+    }
+    return q;
+}
+
+int64_t Octile(int64_t dx, int64_t dy) {
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    return 10000 * (std::max(dx, dy) - std::min(dx, dy)) + 14142 * std::min(dx, dy);
+}
+
+int64_t AStar(const std::vector<uint8_t>& m, const Query& q, int64_t& expansions) {
+    static std::vector<int64_t> dist;
+    dist.assign(m.size(), INT64_MAX);
+    using E = std::pair<int64_t, int>;
+    std::priority_queue<E, std::vector<E>, std::greater<>> open;
+    const int start = q.sx + q.sy * kBig;
+    dist[start] = 0;
+    open.emplace(Octile(q.gx - q.sx, q.gy - q.sy), start);
+    while (!open.empty()) {
+        auto [f, c] = open.top();
+        open.pop();
+        const int x = c % kBig, y = c / kBig;
+        if (f != dist[c] + Octile(q.gx - x, q.gy - y)) continue;
+        ++expansions;
+        if (x == q.gx && y == q.gy) return dist[c];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx | dy) == 0 || !FreeCell(m, x + dx, y + dy)) continue;
+                if (dx != 0 && dy != 0 && !(FreeCell(m, x + dx, y) && FreeCell(m, x, y + dy))) continue;
+                const int n = c + dx + dy * kBig;
+                const int64_t nd = dist[c] + (dx != 0 && dy != 0 ? 14142 : 10000);
+                if (nd < dist[n]) {
+                    dist[n] = nd;
+                    open.emplace(nd + Octile(q.gx - x - dx, q.gy - y - dy), n);
+                }
+            }
+    }
+    return -1;
+}
+
+int64_t PathCost(uintptr_t address) {
+    if (!address) return -1;
+    int32_t count = 0;
+    std::memcpy(&count, reinterpret_cast<const void*>(address), sizeof count);
+    int64_t cost = 0;
+    int16_t prev[2];
+    std::memcpy(prev, reinterpret_cast<const uint8_t*>(address) + 4, sizeof prev);
+    for (int32_t i = 1; i < count; ++i) {
+        int16_t xy[2];
+        std::memcpy(xy, reinterpret_cast<const uint8_t*>(address) + 4 + 4 * i, sizeof xy);
+        cost += Octile(xy[0] - prev[0], xy[1] - prev[1]);
+        std::memcpy(prev, xy, sizeof prev);
+    }
+    return cost;
+}
+
+void JpsBench(benchmark::State& state, int which) {
+    UseBuiltLibrary();
+    const auto& m = BigMaps()[which].cells;
+    const auto queries = Queries(m);
+    const uint64_t map = W::JPS_CreateMap(m, kBig, kBig, {});
+    std::vector<int64_t> expected;
+    for (const auto& q : queries) {
+        int64_t ignored = 0;
+        expected.push_back(AStar(m, q, ignored));
+    }
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const uintptr_t p = W::JPS_FindFullPath(map, queries[i].sx, queries[i].sy, queries[i].gx, queries[i].gy);
+        const int64_t cost = PathCost(p);
+        W::JPS_FindPathFull_Release(p);
+        if (cost != expected[i]) {
+            state.SkipWithError("jump-point search and A* disagree on a cost");
+            W::JPS_DeleteMap(map);
+            return;
+        }
+    }
+    for (auto _ : state)
+        for (const auto& q : queries) W::JPS_FindPathFull_Release(W::JPS_FindFullPath(map, q.sx, q.sy, q.gx, q.gy));
+    state.counters["queries"] = static_cast<double>(queries.size());
+    W::JPS_DeleteMap(map);
+}
+
+void AStarBench(benchmark::State& state, int which) {
+    const auto& m = BigMaps()[which].cells;
+    const auto queries = Queries(m);
+    int64_t expansions = 0;
+    for (auto _ : state) {
+        expansions = 0;
+        for (const auto& q : queries) benchmark::DoNotOptimize(AStar(m, q, expansions));
+    }
+    state.counters["expansions"] = static_cast<double>(expansions);
+}
+
+BENCHMARK_CAPTURE(JpsBench, sparse, 0)->Name("Jps/sparse")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AStarBench, sparse, 0)->Name("AStar/sparse")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, rooms, 1)->Name("Jps/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
