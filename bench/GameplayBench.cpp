@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <queue>
 #include <random>
@@ -207,11 +209,31 @@ int64_t PathCost(uintptr_t address) {
     return cost;
 }
 
-void JpsBench(benchmark::State& state, int which) {
+// A data folder of the bench's own for the preprocessed tables.
+const std::string& TableFolder() {
+    static const std::string folder = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("corvel-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        BRACKWATER_SetDataFolder(dir.c_str());
+        std::atexit([] { std::filesystem::remove_all(TableFolder()); });
+        return dir.string();
+    }();
+    return folder;
+}
+
+void JpsBench(benchmark::State& state, int which, bool preprocessed) {
     UseBuiltLibrary();
     const auto& m = BigMaps()[which].cells;
     const auto queries = Queries(m);
-    const uint64_t map = W::JPS_CreateMap(m, kBig, kBig, {});
+    if (preprocessed) {
+        TableFolder();
+        W::JPS_PreprocessMap(m, kBig, kBig, BigMaps()[which].name, false);
+    }
+    const uint64_t map = W::JPS_CreateMap(m, kBig, kBig, preprocessed ? BigMaps()[which].name : "");
+    if (map == 0) {
+        state.SkipWithError("map not created");
+        return;
+    }
     std::vector<int64_t> expected;
     for (const auto& q : queries) {
         int64_t ignored = 0;
@@ -244,9 +266,21 @@ void AStarBench(benchmark::State& state, int which) {
     state.counters["expansions"] = static_cast<double>(expansions);
 }
 
-BENCHMARK_CAPTURE(JpsBench, sparse, 0)->Name("Jps/sparse")->Unit(benchmark::kMillisecond);
+void PreprocessBench(benchmark::State& state, int which) {
+    UseBuiltLibrary();
+    TableFolder();
+    const auto& m = BigMaps()[which].cells;
+    for (auto _ : state) W::JPS_PreprocessMap(m, kBig, kBig, "preprocess-bench", false);
+    state.counters["table_bytes"] =
+        static_cast<double>(std::filesystem::file_size(std::filesystem::path(TableFolder()) / "preprocess-bench"));
+}
+
+BENCHMARK_CAPTURE(JpsBench, sparse, 0, false)->Name("Jps/sparse")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, sparse, 0, true)->Name("JpsPlus/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, sparse, 0)->Name("AStar/sparse")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(JpsBench, rooms, 1)->Name("Jps/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, rooms, 1, false)->Name("Jps/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, rooms, 1, true)->Name("JpsPlus/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PreprocessBench, sparse, 0)->Name("JpsPreprocess/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kMillisecond);
 
 }  // namespace

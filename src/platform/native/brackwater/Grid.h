@@ -34,6 +34,14 @@ struct GridView {
         if (!Free(x + s.dx, y + s.dy)) return false;
         return s.dx == 0 || s.dy == 0 || (Free(x + s.dx, y) && Free(x, y + s.dy));
     }
+
+    // Whether a straight move (dx, dy) arriving at (x, y) must stop there for
+    // a side cell that could not be reached as well without passing it.
+    bool Forced(int64_t x, int64_t y, int dx, int dy) const {
+        if (dx != 0)
+            return (Free(x, y + 1) && !Free(x - dx, y + 1)) || (Free(x, y - 1) && !Free(x - dx, y - 1));
+        return (Free(x + 1, y) && !Free(x + 1, y - dy)) || (Free(x - 1, y) && !Free(x - 1, y - dy));
+    }
 };
 
 }  // namespace Brackwater

@@ -1,10 +1,15 @@
 #include "platform/native/brackwater/Brackwater.h"
 #include "platform/native/brackwater/Grid.h"
 #include "platform/native/brackwater/Internal.h"
+#include "platform/native/brackwater/JumpTable.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <queue>
@@ -19,6 +24,7 @@ struct Cell {
 };
 
 struct JpsMap {
+    JumpTable table;  // empty: plain jump-point search
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> cells;   // as given
@@ -78,7 +84,9 @@ struct Scratch {
 
 class Search {
 public:
-    Search(const GridView& grid, Cell goal) : mGrid(grid), mGoal(goal) {}
+    // With `table`, straight jumps read their distances from it.
+    Search(const GridView& grid, Cell goal, const JumpTable* table = nullptr)
+        : mGrid(grid), mGoal(goal), mTable(table && !table->Empty() ? table : nullptr) {}
 
     std::vector<Cell> Run(Cell start) {
         thread_local Scratch scratch;
@@ -160,18 +168,19 @@ private:
         }
     }
 
-    bool Forced(int32_t x, int32_t y, int dx, int dy) const {
-        if (dx != 0)
-            return (Free(x, y + 1) && !Free(x - dx, y + 1)) || (Free(x, y - 1) && !Free(x - dx, y - 1));
-        return (Free(x + 1, y) && !Free(x + 1, y - dy)) || (Free(x - 1, y) && !Free(x - 1, y - dy));
-    }
-
     int32_t JumpStraight(int32_t x, int32_t y, int dx, int dy) const {
+        if (mTable) {
+            const int16_t k = mTable->jumps[JumpTable::Direction(dx, dy)][Index(x, y)];
+            const int32_t reach = k > 0 ? k : -k;
+            const int32_t toGoal = dx != 0 ? (mGoal.y == y ? (mGoal.x - x) * dx : -1) : (mGoal.x == x ? (mGoal.y - y) * dy : -1);
+            if (toGoal > 0 && toGoal <= reach) return Index(mGoal.x, mGoal.y);
+            return k > 0 ? Index(x + dx * k, y + dy * k) : -1;
+        }
         for (;;) {
             x += dx;
             y += dy;
             if (!Free(x, y)) return -1;
-            if ((x == mGoal.x && y == mGoal.y) || Forced(x, y, dx, dy)) return Index(x, y);
+            if ((x == mGoal.x && y == mGoal.y) || mGrid.Forced(x, y, dx, dy)) return Index(x, y);
         }
     }
 
@@ -187,6 +196,7 @@ private:
 
     GridView mGrid;
     Cell mGoal;
+    const JumpTable* mTable;
 };
 
 // Walks the cells a segment between two cell centres passes through.
@@ -239,7 +249,7 @@ std::vector<Cell> FindCells(uint64_t handle, Cell s, Cell g, bool dynamic, bool 
     std::shared_lock lock(map->searchMutex);
     const GridView grid{map->Layer(dynamic).data(), map->width, map->height};
     if (!grid.Free(s.x, s.y) || !grid.Free(g.x, g.y)) return {};
-    auto path = Search(grid, g).Run(s);
+    auto path = Search(grid, g, dynamic ? nullptr : &map->table).Run(s);
     return floyd ? Smooth(grid, path) : path;
 }
 
@@ -303,6 +313,56 @@ void Stage(uint64_t handle, const int32_t* index, int32_t length, uint8_t value,
     }
 }
 
+// The file `fileName` names inside the data folder; none for names that
+// could leave it, or when no folder is set.
+std::optional<std::filesystem::path> DataFile(const char* fileName, const char* entry) {
+    const std::string folder = DataFolder();
+    if (folder.empty()) {
+        Report(entry, "no data folder is set");
+        return std::nullopt;
+    }
+    const std::string name = fileName ? fileName : "";
+    bool safe = !name.empty() && name.front() != '/';
+    for (std::size_t start = 0; safe && start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        safe = !part.empty() && part != "..";
+        start = end + 1;
+    }
+    if (!safe) {
+        Report(entry, "file name refused", name.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(folder) / name;
+}
+
+std::shared_ptr<JpsMap> NewMap(const uint8_t* mapData, int32_t width, int32_t height, const char* entry) {
+    if (!mapData || width < 1 || height < 1 || width > INT16_MAX || height > INT16_MAX) {
+        Report(entry, "width and height must be 1 to 32767, with a map");
+        return nullptr;
+    }
+    auto map = std::make_shared<JpsMap>();
+    map->width = width;
+    map->height = height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    map->cells.assign(mapData, mapData + count);
+    map->merged = map->cells;
+    map->applied.assign(count, 0);
+    map->staged.assign(count, 0);
+    return map;
+}
+
+uint64_t AddWithTable(std::shared_ptr<JpsMap> map, const uint8_t* table, std::size_t size, const char* entry) {
+    std::string why;
+    auto read = JumpTable::Read(table, size, GridView{map->cells.data(), map->width, map->height}, why);
+    if (!read) {
+        Report(entry, why.c_str());
+        return 0;
+    }
+    map->table = std::move(*read);
+    return Maps().Add(std::move(map));
+}
+
 }  // namespace
 }  // namespace Brackwater
 
@@ -310,25 +370,56 @@ using namespace Brackwater;
 
 extern "C" {
 
+void JPS_PreprocessMap(const uint8_t* mapData, int32_t width, int32_t height, const char* fileName,
+                       int32_t enableGoalBounding) {
+    GuardedVoid("JPS_PreprocessMap", [&] {
+        auto map = NewMap(mapData, width, height, "JPS_PreprocessMap");
+        if (!map) return;
+        const auto file = DataFile(fileName, "JPS_PreprocessMap");
+        if (!file) return;
+        if (enableGoalBounding) Report("JPS_PreprocessMap", "goal bounds are not computed; jump distances only");
+        const GridView grid{map->cells.data(), width, height};
+        const auto bytes = JumpTable::Compute(grid).Write(grid);
+        std::filesystem::create_directories(file->parent_path());
+        // Written beside, then renamed: a reader never sees half a table.
+        const auto temp = file->string() + ".tmp" + std::to_string(::getpid());
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                Report("JPS_PreprocessMap", "table not written", temp.c_str());
+                return;
+            }
+        }
+        std::filesystem::rename(temp, *file);
+    });
+}
+
 uint64_t JPS_CreateMap(const uint8_t* mapData, int32_t width, int32_t height, const char* fileName) {
     return Guarded("JPS_CreateMap", uint64_t{0}, [&]() -> uint64_t {
-        if (!mapData || width < 1 || height < 1 || width > INT16_MAX || height > INT16_MAX) {
-            Report("JPS_CreateMap", "width and height must be 1 to 32767, with a map");
+        auto map = NewMap(mapData, width, height, "JPS_CreateMap");
+        if (!map) return 0;
+        if (!fileName || !*fileName) return Maps().Add(std::move(map));
+        const auto file = DataFile(fileName, "JPS_CreateMap");
+        if (!file) return 0;
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) {
+            Report("JPS_CreateMap", "table file missing", fileName);
             return 0;
         }
-        if (fileName && *fileName) {
-            Report("JPS_CreateMap", "preprocessed tables are not available", fileName);
-            return 0;
-        }
-        auto map = std::make_shared<JpsMap>();
-        map->width = width;
-        map->height = height;
-        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        map->cells.assign(mapData, mapData + count);
-        map->merged = map->cells;
-        map->applied.assign(count, 0);
-        map->staged.assign(count, 0);
-        return Maps().Add(std::move(map));
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return AddWithTable(std::move(map), bytes.data(), bytes.size(), "JPS_CreateMap");
+    });
+}
+
+uint64_t JPS_CreateMapBinary(const uint8_t* mapData, int32_t width, int32_t height, const int8_t* preprocessData) {
+    return Guarded("JPS_CreateMapBinary", uint64_t{0}, [&]() -> uint64_t {
+        auto map = NewMap(mapData, width, height, "JPS_CreateMapBinary");
+        if (!map) return 0;
+        if (!preprocessData) return Maps().Add(std::move(map));
+        // The caller vouches for the length in the header (the bindings check it).
+        const auto* bytes = reinterpret_cast<const uint8_t*>(preprocessData);
+        return AddWithTable(std::move(map), bytes, TableLength(bytes), "JPS_CreateMapBinary");
     });
 }
 
