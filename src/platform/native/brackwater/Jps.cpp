@@ -99,7 +99,8 @@ public:
         Visit(scratch, startIndex, 0, -1);
         open.emplace(Octile(mGoal.x - start.x, mGoal.y - start.y), startIndex);
         while (!open.empty()) {
-            const auto [f, index] = open.top();
+            const int64_t f = open.top().first;
+            const int32_t index = open.top().second;
             open.pop();
             const int32_t x = index % mGrid.width;
             const int32_t y = index / mGrid.width;
