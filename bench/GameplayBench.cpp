@@ -275,6 +275,19 @@ void PreprocessBench(benchmark::State& state, int which) {
         static_cast<double>(std::filesystem::file_size(std::filesystem::path(TableFolder()) / "preprocess-bench"));
 }
 
+// Goal bounds run a Dijkstra from every cell, so they are measured at 128x128.
+void GoalBounds128(benchmark::State& state) {
+    UseBuiltLibrary();
+    TableFolder();
+    std::vector<uint8_t> m(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) m[x + y * 128] = (x % 32 == 31 || y % 32 == 31) && x % 32 != 15 && y % 32 != 15;
+    for (auto _ : state) W::JPS_PreprocessMap(m, 128, 128, "bounds-bench", true);
+    state.counters["table_bytes"] =
+        static_cast<double>(std::filesystem::file_size(std::filesystem::path(TableFolder()) / "bounds-bench"));
+}
+BENCHMARK(GoalBounds128)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK_CAPTURE(JpsBench, sparse, 0, false)->Name("Jps/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(JpsBench, sparse, 0, true)->Name("JpsPlus/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, sparse, 0)->Name("AStar/sparse")->Unit(benchmark::kMillisecond);

@@ -61,6 +61,12 @@ int64_t Octile(int64_t dx, int64_t dy) {
 
 int Sign(int32_t v) { return (v > 0) - (v < 0); }
 
+int StepIndex(int dx, int dy) {
+    for (int i = 0; i < 8; ++i)
+        if (kSteps[i].dx == dx && kSteps[i].dy == dy) return i;
+    return 0;
+}
+
 // Per-thread scratch, stamped by search so nothing is cleared between them.
 struct Scratch {
     std::vector<int64_t> g;
@@ -109,6 +115,7 @@ public:
             if (index == goalIndex) return Trace(scratch, goalIndex);
             const int32_t parent = scratch.parent[index];
             ForEachDirection(x, y, parent, [&](int dx, int dy) {
+                if (mTable && !mTable->MayReach(index, StepIndex(dx, dy), mGoal.x, mGoal.y)) return;
                 const int32_t jump = (dx != 0 && dy != 0) ? JumpDiagonal(x, y, dx, dy) : JumpStraight(x, y, dx, dy);
                 if (jump < 0) return;
                 const int32_t jx = jump % mGrid.width;
@@ -378,9 +385,10 @@ void JPS_PreprocessMap(const uint8_t* mapData, int32_t width, int32_t height, co
         if (!map) return;
         const auto file = DataFile(fileName, "JPS_PreprocessMap");
         if (!file) return;
-        if (enableGoalBounding) Report("JPS_PreprocessMap", "goal bounds are not computed; jump distances only");
         const GridView grid{map->cells.data(), width, height};
-        const auto bytes = JumpTable::Compute(grid).Write(grid);
+        auto table = JumpTable::Compute(grid);
+        if (enableGoalBounding) table.ComputeGoalBounds(grid);
+        const auto bytes = table.Write(grid);
         std::filesystem::create_directories(file->parent_path());
         // Written beside, then renamed: a reader never sees half a table.
         const auto temp = file->string() + ".tmp" + std::to_string(::getpid());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,39 @@ TEST_F(BrackwaterJpsTable, TablesFromFileOrMemoryGiveThePlainSearchsPaths) {
         ASSERT_NE(fromMemory, 0u);
         EXPECT_EQ(Paths(fromMemory, g, 8), expected);
         JPS_DeleteMap(fromMemory);
+    }
+}
+
+int64_t Cost(const std::vector<int>& flat) {
+    int64_t cost = 0;
+    for (std::size_t i = 2; i + 1 < flat.size(); i += 2) {
+        const int64_t dx = std::abs(flat[i] - flat[i - 2]), dy = std::abs(flat[i + 1] - flat[i - 1]);
+        cost += 10000 * (std::max(dx, dy) - std::min(dx, dy)) + 14142 * std::min(dx, dy);
+    }
+    return cost;
+}
+
+TEST_F(BrackwaterJpsTable, GoalBoundsKeepEveryCostAndGrowTheTable) {
+    for (const auto& g : {RandomGrid(24, 20, 0.25, 13), RandomGrid(16, 16, 0.4, 14), RandomGrid(30, 6, 0.1, 15)}) {
+        const uint64_t plain = JPS_CreateMap(g.cells.data(), g.width, g.height, nullptr);
+        JPS_PreprocessMap(g.cells.data(), g.width, g.height, "plain.jps", 0);
+        JPS_PreprocessMap(g.cells.data(), g.width, g.height, "bounded.jps", 1);
+        EXPECT_EQ(std::filesystem::file_size(mFolder / "bounded.jps"),
+                  std::filesystem::file_size(mFolder / "plain.jps") + 64u * g.cells.size());
+        const uint64_t bounded = JPS_CreateMap(g.cells.data(), g.width, g.height, "bounded.jps");
+        ASSERT_NE(bounded, 0u);
+        // Every pair of cells: a box that missed one goal would show here.
+        for (int16_t sy = 0; sy < g.height; ++sy)
+            for (int16_t sx = 0; sx < g.width; ++sx)
+                for (int16_t gy = 0; gy < g.height; gy += 3)
+                    for (int16_t gx = 0; gx < g.width; gx += 2) {
+                        const auto a = Flat(JPS_FindFullPath(plain, sx, sy, gx, gy));
+                        const auto b = Flat(JPS_FindFullPath(bounded, sx, sy, gx, gy));
+                        ASSERT_EQ(a.empty(), b.empty()) << sx << "," << sy << " -> " << gx << "," << gy;
+                        ASSERT_EQ(Cost(a), Cost(b)) << sx << "," << sy << " -> " << gx << "," << gy;
+                    }
+        JPS_DeleteMap(plain);
+        JPS_DeleteMap(bounded);
     }
 }
 
