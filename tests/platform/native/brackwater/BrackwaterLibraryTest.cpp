@@ -27,7 +27,7 @@ std::set<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(BrackwaterLibrary, ExportsOnlyTheListedNames) {
+TEST(BrackwaterLibrary, ExportsExactlyTheListedNames) {
     const auto nm = Framework::Testing::RunCommand("nm -D --defined-only --format=posix '" CORVEL_BRACKWATER_LIBRARY
                                                    "' | cut -d' ' -f1");
     ASSERT_EQ(nm.status, 0);
@@ -39,9 +39,7 @@ TEST(BrackwaterLibrary, ExportsOnlyTheListedNames) {
     ASSERT_EQ(allowed.size(), 85u);
     allowed.insert("BRACKWATER_SetDataFolder");
     for (const auto& name : exported) EXPECT_TRUE(allowed.count(name)) << name << " is exported but not listed";
-    for (const char* name : {"BRACKWATER_SetDataFolder", "SetCPPCallback_String_4", "TIMER_Stop_2_s",
-                             "FlowField_Destory", "FlowField_GetVector"})
-        EXPECT_TRUE(exported.count(name)) << name;
+    for (const auto& name : allowed) EXPECT_TRUE(exported.count(name)) << name << " is listed but not exported";
 }
 
 class BrackwaterHandles : public ::testing::Test {
