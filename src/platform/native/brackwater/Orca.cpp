@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 
 namespace Brackwater {
@@ -356,6 +357,23 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
     a.newVelocity = result;
 }
 
+template <typename Body>
+void ParallelFor(int32_t n, const Body& body) {
+#if defined(__SANITIZE_THREAD__)
+    // libtbb is not built for ThreadSanitizer, which then cannot see its
+    // hand-offs; the sanitizer build runs the same body on plain threads.
+    const int32_t threads = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (int32_t t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int32_t i = t; i < n; i += threads) body(i);
+        });
+    for (auto& thread : pool) thread.join();
+#else
+    tbb::parallel_for(int32_t{0}, n, body);
+#endif
+}
+
 void Update(Crowd& c, bool singleThread) {
     std::unordered_map<int64_t, std::vector<int32_t>> grid;
     for (int32_t i = 0; i < static_cast<int32_t>(c.agents.size()); ++i)
@@ -372,7 +390,7 @@ void Update(Crowd& c, bool singleThread) {
     if (singleThread) {
         for (int32_t i = 0; i < n; ++i) velocities(i);
     } else {
-        tbb::parallel_for(int32_t{0}, n, velocities);
+        ParallelFor(n, velocities);
     }
     for (int32_t i = 0; i < n; ++i) {
         Agent& a = c.agents[i];
