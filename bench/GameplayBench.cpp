@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <functional>
+#include <cmath>
 #include <queue>
 #include <random>
 #include <vector>
@@ -295,6 +296,69 @@ BENCHMARK_CAPTURE(JpsBench, rooms, 1, false)->Name("Jps/rooms")->Unit(benchmark:
 BENCHMARK_CAPTURE(JpsBench, rooms, 1, true)->Name("JpsPlus/rooms")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PreprocessBench, sparse, 0)->Name("JpsPreprocess/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kMillisecond);
+
+// One crowd step at 1k, 5k and 10k agents spread at a fixed density, one
+// thread and parallel.
+uint64_t MakeCrowd(int agents) {
+    const uint64_t h = W::ORCA_Setup(33, 5000, 10, 2000, 2000, 1000, 500, 2000, 0, 0);
+    const double side = std::sqrt(agents) * 3;  // about 9 square units each
+    std::mt19937 rng(agents);
+    std::uniform_real_distribution<double> pos(0, side);
+    for (int i = 0; i < agents; ++i) {
+        uint64_t cells[5];
+        W::ORCA_AddAgent(h, i, i % 4, 0, 1, false, static_cast<int64_t>(pos(rng) * 1000),
+                         static_cast<int64_t>(pos(rng) * 1000), 1000, 500, 2000, cells[0], cells[1], cells[2], cells[3],
+                         cells[4]);
+        W::ORCA_SetAgentGoal(h, i, static_cast<int64_t>(pos(rng) * 1000), static_cast<int64_t>(pos(rng) * 1000));
+    }
+    return h;
+}
+
+void OrcaUpdate(benchmark::State& state) {
+    UseBuiltLibrary();
+    const uint64_t h = MakeCrowd(static_cast<int>(state.range(0)));
+    const bool single = state.range(1) != 0;
+    for (auto _ : state) W::ORCA_Update(h, single);
+    W::ORCA_Release(h);
+}
+BENCHMARK(OrcaUpdate)
+    ->ArgNames({"agents", "single"})
+    ->ArgsProduct({{1000, 5000, 10000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+// A circle query beside a scan of the same agents' positions.
+void OrcaQueryCircle(benchmark::State& state) {
+    UseBuiltLibrary();
+    const uint64_t h = MakeCrowd(10000);
+    int32_t count = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(W::ORCA_QueryAgents_Circle(h, 1, 150000, 150000, 20000, false, count));
+    state.counters["found"] = count;
+    W::ORCA_Release(h);
+}
+BENCHMARK(OrcaQueryCircle)->Unit(benchmark::kMicrosecond);
+
+void BruteForceCircleScan(benchmark::State& state) {
+    std::mt19937 rng(10000);
+    const double side = std::sqrt(10000) * 3;
+    std::uniform_real_distribution<double> pos(0, side);
+    std::vector<std::pair<double, double>> points(10000);
+    for (auto& p : points) {
+        p = {pos(rng), pos(rng)};
+        pos(rng);
+        pos(rng);
+    }
+    std::vector<int64_t> out;
+    for (auto _ : state) {
+        out.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double dx = points[i].first - 150, dy = points[i].second - 150;
+            if (i % 4 == 1 && dx * dx + dy * dy <= 400) out.push_back(static_cast<int64_t>(i));
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["found"] = static_cast<double>(out.size());
+}
+BENCHMARK(BruteForceCircleScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
