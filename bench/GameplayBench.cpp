@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -299,8 +300,13 @@ BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kM
 
 // One crowd step at 1k, 5k and 10k agents spread at a fixed density, one
 // thread and parallel.
-uint64_t MakeCrowd(int agents) {
-    const uint64_t h = W::ORCA_Setup(33, 5000, 10, 2000, 2000, 1000, 500, 2000, 0, 0);
+// With `bruteForce` the neighbour grid has one cell for the whole crowd, so
+// every agent scans every other.
+uint64_t MakeCrowd(int agents, bool bruteForce = false) {
+    const std::array<int32_t, 1> groups{0};
+    const float cell = bruteForce ? 1e9f : 5.0f;
+    const uint64_t h =
+        W::ORCA_SetupWithGroup(groups, 1, 33, 5000, 10, 2000, 2000, 1000, 500, 2000, cell, cell, cell, cell, 0, 0);
     const double side = std::sqrt(agents) * 3;  // about 9 square units each
     std::mt19937 rng(agents);
     std::uniform_real_distribution<double> pos(0, side);
@@ -316,14 +322,16 @@ uint64_t MakeCrowd(int agents) {
 
 void OrcaUpdate(benchmark::State& state) {
     UseBuiltLibrary();
-    const uint64_t h = MakeCrowd(static_cast<int>(state.range(0)));
+    const uint64_t h = MakeCrowd(static_cast<int>(state.range(0)), state.range(2) != 0);
     const bool single = state.range(1) != 0;
     for (auto _ : state) W::ORCA_Update(h, single);
     W::ORCA_Release(h);
 }
 BENCHMARK(OrcaUpdate)
-    ->ArgNames({"agents", "single"})
-    ->ArgsProduct({{1000, 5000, 10000}, {1, 0}})
+    ->ArgNames({"agents", "single", "brute"})
+    ->ArgsProduct({{1000, 5000, 10000}, {1, 0}, {0}})
+    ->Args({1000, 1, 1})
+    ->Args({5000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // A circle query beside a scan of the same agents' positions.

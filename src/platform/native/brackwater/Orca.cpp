@@ -539,9 +539,15 @@ uint64_t ORCA_Setup(int32_t timeStep_ms, int64_t neighborDist, int32_t maxNeighb
 
 uint64_t ORCA_SetupWithGroup(const int32_t*, int32_t, int32_t timeStep_ms, int64_t neighborDist,
                              int32_t maxNeighbors, int64_t timeHorizon, int64_t timeHorizonObst, int64_t mass,
-                             int64_t radius, int64_t maxSpeed, float, float, float, float, int32_t, int32_t) {
-    return Guarded("ORCA_SetupWithGroup", uint64_t{0}, [&] {
-        return Setup(timeStep_ms, neighborDist, maxNeighbors, timeHorizon, timeHorizonObst, mass, radius, maxSpeed);
+                             int64_t radius, int64_t maxSpeed, float lcell_w, float lcell_h, float, float, int32_t,
+                             int32_t) {
+    return Guarded("ORCA_SetupWithGroup", uint64_t{0}, [&]() -> uint64_t {
+        const uint64_t handle =
+            Setup(timeStep_ms, neighborDist, maxNeighbors, timeHorizon, timeHorizonObst, mass, radius, maxSpeed);
+        // The loose cells are the neighbour grid's cells (world units).
+        const double cell = std::max<double>(lcell_w, lcell_h);
+        if (auto crowd = Crowds().Get(handle); crowd && cell > 0) crowd->cell = cell;
+        return handle;
     });
 }
 
@@ -634,7 +640,6 @@ void ORCA_AddAgentEx(uint64_t handle, int64_t ID, int32_t groupID, int32_t colli
         a.radius = Fixed(radius);
         a.maxSpeed = Fixed(maxSpeed);
         a.huge = isHuge != 0;
-        c->cell = std::max(c->cell, a.neighborDist);
         uint64_t* out[5] = {index_ptr, doubleX_ptr, doubleY_ptr, doubleAngle_ptr, doubleMoving_ptr};
         AddAgent(*c, a, out);
     });
