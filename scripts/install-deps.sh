@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libboost-stacktrace1.81-dev
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
+  libtbb-dev
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
   libcurl4-openssl-dev libpng-dev

@@ -93,6 +93,20 @@ public:
     const char* TypeName() const noexcept override { return "System.IndexOutOfRangeException"; }
 };
 
+// The native bindings: a library that cannot be loaded, a name it lacks.
+// Their messages carry dlerror()'s text.
+class DllNotFoundException : public Exception {
+public:
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.DllNotFoundException"; }
+};
+
+class EntryPointNotFoundException : public Exception {
+public:
+    using Exception::Exception;
+    const char* TypeName() const noexcept override { return "System.EntryPointNotFoundException"; }
+};
+
 // The message every checked walk raises when its collection changed under it.
 inline constexpr const char* kCollectionModifiedMessage =
     "Collection was modified; enumeration operation may not execute.";

@@ -1,0 +1,527 @@
+#include "platform/native/brackwater/Brackwater.h"
+#include "platform/native/brackwater/Grid.h"
+#include "platform/native/brackwater/Internal.h"
+#include "platform/native/brackwater/JumpTable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <functional>
+#include <map>
+#include <queue>
+#include <shared_mutex>
+
+namespace Brackwater {
+namespace {
+
+struct Cell {
+    int32_t x;
+    int32_t y;
+};
+
+struct JpsMap {
+    JumpTable table;  // empty: plain jump-point search
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> cells;   // as given
+    std::vector<uint8_t> merged;  // cells with the applied dynamic layer over them
+    std::vector<uint8_t> applied;
+
+    std::mutex stageMutex;
+    std::vector<uint8_t> staged;
+
+    // Searches read shared; applying the dynamic layer writes alone.
+    std::shared_mutex searchMutex;
+
+    const std::vector<uint8_t>& Layer(bool dynamic) const { return dynamic ? merged : cells; }
+};
+
+HandleTable<JpsMap>& Maps() {
+    static HandleTable<JpsMap> table;
+    return table;
+}
+
+// Full-path blocks handed out, by address, until released.
+std::mutex gPathsMutex;
+std::map<uintptr_t, std::unique_ptr<uint8_t[]>>& Paths() {
+    static std::map<uintptr_t, std::unique_ptr<uint8_t[]>> paths;
+    return paths;
+}
+
+int64_t Octile(int64_t dx, int64_t dy) {
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    const int64_t lo = std::min(dx, dy);
+    return kStraightCost * (std::max(dx, dy) - lo) + kDiagonalCost * lo;
+}
+
+int Sign(int32_t v) { return (v > 0) - (v < 0); }
+
+int StepIndex(int dx, int dy) {
+    for (int i = 0; i < 8; ++i)
+        if (kSteps[i].dx == dx && kSteps[i].dy == dy) return i;
+    return 0;
+}
+
+// Per-thread scratch, stamped by search so nothing is cleared between them.
+struct Scratch {
+    std::vector<int64_t> g;
+    std::vector<int32_t> parent;
+    std::vector<uint32_t> stamp;
+    uint32_t id = 0;
+
+    void Begin(std::size_t cells) {
+        if (stamp.size() < cells) {
+            g.resize(cells);
+            parent.resize(cells);
+            stamp.assign(cells, 0);
+            id = 0;
+        }
+        if (++id == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            id = 1;
+        }
+    }
+};
+
+class Search {
+public:
+    // With `table`, straight jumps read their distances from it.
+    Search(const GridView& grid, Cell goal, const JumpTable* table = nullptr)
+        : mGrid(grid), mGoal(goal), mTable(table && !table->Empty() ? table : nullptr) {}
+
+    std::vector<Cell> Run(Cell start) {
+        thread_local Scratch scratch;
+        const std::size_t count = static_cast<std::size_t>(mGrid.width) * static_cast<std::size_t>(mGrid.height);
+        scratch.Begin(count);
+        using Entry = std::pair<int64_t, int32_t>;  // f, cell
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+        const int32_t startIndex = Index(start.x, start.y);
+        const int32_t goalIndex = Index(mGoal.x, mGoal.y);
+        Visit(scratch, startIndex, 0, -1);
+        open.emplace(Octile(mGoal.x - start.x, mGoal.y - start.y), startIndex);
+        while (!open.empty()) {
+            const int64_t f = open.top().first;
+            const int32_t index = open.top().second;
+            open.pop();
+            const int32_t x = index % mGrid.width;
+            const int32_t y = index / mGrid.width;
+            const int64_t g = scratch.g[index];
+            if (f != g + Octile(mGoal.x - x, mGoal.y - y)) continue;  // a stale entry
+            if (index == goalIndex) return Trace(scratch, goalIndex);
+            const int32_t parent = scratch.parent[index];
+            ForEachDirection(x, y, parent, [&](int dx, int dy) {
+                if (mTable && !mTable->MayReach(index, StepIndex(dx, dy), mGoal.x, mGoal.y)) return;
+                const int32_t jump = (dx != 0 && dy != 0) ? JumpDiagonal(x, y, dx, dy) : JumpStraight(x, y, dx, dy);
+                if (jump < 0) return;
+                const int32_t jx = jump % mGrid.width;
+                const int32_t jy = jump / mGrid.width;
+                const int64_t ng = g + Octile(jx - x, jy - y);
+                if (scratch.stamp[jump] == scratch.id && scratch.g[jump] <= ng) return;
+                Visit(scratch, jump, ng, index);
+                open.emplace(ng + Octile(mGoal.x - jx, mGoal.y - jy), jump);
+            });
+        }
+        return {};
+    }
+
+private:
+    int32_t Index(int32_t x, int32_t y) const { return x + y * mGrid.width; }
+    bool Free(int32_t x, int32_t y) const { return mGrid.Free(x, y); }
+
+    static void Visit(Scratch& s, int32_t index, int64_t g, int32_t parent) {
+        s.stamp[index] = s.id;
+        s.g[index] = g;
+        s.parent[index] = parent;
+    }
+
+    std::vector<Cell> Trace(const Scratch& s, int32_t index) const {
+        std::vector<Cell> path;
+        for (; index >= 0; index = s.parent[index]) path.push_back({index % mGrid.width, index / mGrid.width});
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+
+    // The directions worth trying from (x, y), given where it was reached from.
+    template <typename Visit>
+    void ForEachDirection(int32_t x, int32_t y, int32_t parent, Visit&& visit) const {
+        if (parent < 0) {
+            for (const Step s : kSteps) visit(s.dx, s.dy);
+            return;
+        }
+        const int dx = Sign(x - parent % mGrid.width);
+        const int dy = Sign(y - parent / mGrid.width);
+        if (dx != 0 && dy != 0) {
+            visit(dx, 0);
+            visit(0, dy);
+            visit(dx, dy);
+        } else if (dx != 0) {
+            visit(dx, 0);
+            for (int s : {1, -1})
+                if (Free(x, y + s) && !Free(x - dx, y + s)) {
+                    visit(0, s);
+                    visit(dx, s);
+                }
+        } else {
+            visit(0, dy);
+            for (int s : {1, -1})
+                if (Free(x + s, y) && !Free(x + s, y - dy)) {
+                    visit(s, 0);
+                    visit(s, dy);
+                }
+        }
+    }
+
+    int32_t JumpStraight(int32_t x, int32_t y, int dx, int dy) const {
+        if (mTable) {
+            const int16_t k = mTable->jumps[JumpTable::Direction(dx, dy)][Index(x, y)];
+            const int32_t reach = k > 0 ? k : -k;
+            const int32_t toGoal = dx != 0 ? (mGoal.y == y ? (mGoal.x - x) * dx : -1) : (mGoal.x == x ? (mGoal.y - y) * dy : -1);
+            if (toGoal > 0 && toGoal <= reach) return Index(mGoal.x, mGoal.y);
+            return k > 0 ? Index(x + dx * k, y + dy * k) : -1;
+        }
+        for (;;) {
+            x += dx;
+            y += dy;
+            if (!Free(x, y)) return -1;
+            if ((x == mGoal.x && y == mGoal.y) || mGrid.Forced(x, y, dx, dy)) return Index(x, y);
+        }
+    }
+
+    int32_t JumpDiagonal(int32_t x, int32_t y, int dx, int dy) const {
+        for (;;) {
+            if (!mGrid.CanStep(x, y, {dx, dy})) return -1;
+            x += dx;
+            y += dy;
+            if (x == mGoal.x && y == mGoal.y) return Index(x, y);
+            if (JumpStraight(x, y, dx, 0) >= 0 || JumpStraight(x, y, 0, dy) >= 0) return Index(x, y);
+        }
+    }
+
+    GridView mGrid;
+    Cell mGoal;
+    const JumpTable* mTable;
+};
+
+// Walks the cells a segment between two cell centres passes through.
+// Where it crosses a cell corner exactly, it steps diagonally unless both
+// cells beside are blocked (or, with `strict`, unless both are free). Gives
+// the last free cell reached and whether the walk got to the end.
+std::pair<Cell, bool> Walk(const std::function<bool(int32_t, int32_t)>& free, Cell s, Cell g, bool strict) {
+    const int64_t dx = std::abs(g.x - s.x), dy = std::abs(g.y - s.y);
+    const int sx = Sign(g.x - s.x), sy = Sign(g.y - s.y);
+    Cell at = s;
+    int64_t ix = 0, iy = 0;
+    while (ix < dx || iy < dy) {
+        const int64_t decision = (1 + 2 * ix) * dy - (1 + 2 * iy) * dx;
+        Cell next = at;
+        if (decision == 0) {
+            const bool a = free(at.x + sx, at.y), b = free(at.x, at.y + sy);
+            if (strict ? !(a && b) : !(a || b)) return {at, false};
+            next = {at.x + sx, at.y + sy};
+            ++ix;
+            ++iy;
+        } else if (decision < 0) {
+            next.x += sx;
+            ++ix;
+        } else {
+            next.y += sy;
+            ++iy;
+        }
+        if (!free(next.x, next.y)) return {at, false};
+        at = next;
+    }
+    return {at, true};
+}
+
+bool LineOfSight(const GridView& grid, Cell a, Cell b) {
+    return Walk([&](int32_t x, int32_t y) { return grid.Free(x, y); }, a, b, true).second;
+}
+
+std::vector<Cell> Smooth(const GridView& grid, const std::vector<Cell>& path) {
+    if (path.size() < 3) return path;
+    std::vector<Cell> out{path.front()};
+    for (std::size_t i = 1; i + 1 < path.size(); ++i)
+        if (!LineOfSight(grid, out.back(), path[i + 1])) out.push_back(path[i]);
+    out.push_back(path.back());
+    return out;
+}
+
+std::vector<Cell> FindCells(uint64_t handle, Cell s, Cell g, bool dynamic, bool floyd, const char* entry) {
+    auto map = Maps().Get(handle, entry);
+    if (!map) return {};
+    std::shared_lock lock(map->searchMutex);
+    const GridView grid{map->Layer(dynamic).data(), map->width, map->height};
+    if (!grid.Free(s.x, s.y) || !grid.Free(g.x, g.y)) return {};
+    auto path = Search(grid, g, dynamic ? nullptr : &map->table).Run(s);
+    return floyd ? Smooth(grid, path) : path;
+}
+
+void FindFirst(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, int16_t* rx, int16_t* ry,
+               bool dynamic, bool floyd, const char* entry) {
+    GuardedVoid(entry, [&] {
+        const auto path = FindCells(handle, {sx, sy}, {gx, gy}, dynamic, floyd, entry);
+        Cell result{-1, -1};
+        if (!path.empty()) result = path.size() == 1 ? path[0] : path[1];
+        if (rx) *rx = static_cast<int16_t>(result.x);
+        if (ry) *ry = static_cast<int16_t>(result.y);
+    });
+}
+
+uintptr_t FindFull(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, bool dynamic, bool floyd,
+                   const char* entry) {
+    return Guarded(entry, uintptr_t{0}, [&]() -> uintptr_t {
+        const auto path = FindCells(handle, {sx, sy}, {gx, gy}, dynamic, floyd, entry);
+        if (path.empty()) return 0;
+        const int32_t count = static_cast<int32_t>(path.size());
+        auto block = std::make_unique<uint8_t[]>(sizeof(int32_t) + path.size() * 2 * sizeof(int16_t));
+        std::memcpy(block.get(), &count, sizeof count);
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const int16_t xy[2] = {static_cast<int16_t>(path[i].x), static_cast<int16_t>(path[i].y)};
+            std::memcpy(block.get() + sizeof(int32_t) + i * sizeof xy, xy, sizeof xy);
+        }
+        const auto address = reinterpret_cast<uintptr_t>(block.get());
+        std::lock_guard lock(gPathsMutex);
+        Paths().emplace(address, std::move(block));
+        return address;
+    });
+}
+
+void Raycast(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, uint8_t minObstacle, int16_t* rx,
+             int16_t* ry, bool dynamic, const char* entry) {
+    GuardedVoid(entry, [&] {
+        Cell result{-1, -1};
+        if (auto map = Maps().Get(handle, entry)) {
+            std::shared_lock lock(map->searchMutex);
+            const auto& layer = map->Layer(dynamic);
+            const GridView grid{layer.data(), map->width, map->height};
+            auto free = [&](int32_t x, int32_t y) { return grid.Inside(x, y) && layer[x + y * grid.width] < minObstacle; };
+            if (grid.Inside(gx, gy) && free(sx, sy)) result = Walk(free, {sx, sy}, {gx, gy}, false).first;
+        }
+        if (rx) *rx = static_cast<int16_t>(result.x);
+        if (ry) *ry = static_cast<int16_t>(result.y);
+    });
+}
+
+void Stage(uint64_t handle, const int32_t* index, int32_t length, uint8_t value, const char* entry) {
+    auto map = Maps().Get(handle, entry);
+    if (!map) return;
+    std::lock_guard lock(map->stageMutex);
+    const int64_t cells = static_cast<int64_t>(map->staged.size());
+    for (int32_t i = 0; i < length; ++i) {
+        if (index[i] < 0 || index[i] >= cells) {
+            Report(entry, "cell index outside the map");
+            continue;
+        }
+        map->staged[index[i]] = value;
+    }
+}
+
+// The file `fileName` names inside the data folder; none for names that
+// could leave it, or when no folder is set.
+std::optional<std::filesystem::path> DataFile(const char* fileName, const char* entry) {
+    const std::string folder = DataFolder();
+    if (folder.empty()) {
+        Report(entry, "no data folder is set");
+        return std::nullopt;
+    }
+    const std::string name = fileName ? fileName : "";
+    bool safe = !name.empty() && name.front() != '/';
+    for (std::size_t start = 0; safe && start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        safe = !part.empty() && part != "..";
+        start = end + 1;
+    }
+    if (!safe) {
+        Report(entry, "file name refused", name.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(folder) / name;
+}
+
+std::shared_ptr<JpsMap> NewMap(const uint8_t* mapData, int32_t width, int32_t height, const char* entry) {
+    if (!mapData || width < 1 || height < 1 || width > INT16_MAX || height > INT16_MAX) {
+        Report(entry, "width and height must be 1 to 32767, with a map");
+        return nullptr;
+    }
+    auto map = std::make_shared<JpsMap>();
+    map->width = width;
+    map->height = height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    map->cells.assign(mapData, mapData + count);
+    map->merged = map->cells;
+    map->applied.assign(count, 0);
+    map->staged.assign(count, 0);
+    return map;
+}
+
+uint64_t AddWithTable(std::shared_ptr<JpsMap> map, const uint8_t* table, std::size_t size, const char* entry) {
+    std::string why;
+    auto read = JumpTable::Read(table, size, GridView{map->cells.data(), map->width, map->height}, why);
+    if (!read) {
+        Report(entry, why.c_str());
+        return 0;
+    }
+    map->table = std::move(*read);
+    return Maps().Add(std::move(map));
+}
+
+}  // namespace
+}  // namespace Brackwater
+
+using namespace Brackwater;
+
+extern "C" {
+
+void JPS_PreprocessMap(const uint8_t* mapData, int32_t width, int32_t height, const char* fileName,
+                       int32_t enableGoalBounding) {
+    GuardedVoid("JPS_PreprocessMap", [&] {
+        auto map = NewMap(mapData, width, height, "JPS_PreprocessMap");
+        if (!map) return;
+        const auto file = DataFile(fileName, "JPS_PreprocessMap");
+        if (!file) return;
+        const GridView grid{map->cells.data(), width, height};
+        auto table = JumpTable::Compute(grid);
+        if (enableGoalBounding) table.ComputeGoalBounds(grid);
+        const auto bytes = table.Write(grid);
+        std::filesystem::create_directories(file->parent_path());
+        // Written beside, then renamed: a reader never sees half a table.
+        const auto temp = file->string() + ".tmp" + std::to_string(::getpid());
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                Report("JPS_PreprocessMap", "table not written", temp.c_str());
+                return;
+            }
+        }
+        std::filesystem::rename(temp, *file);
+    });
+}
+
+uint64_t JPS_CreateMap(const uint8_t* mapData, int32_t width, int32_t height, const char* fileName) {
+    return Guarded("JPS_CreateMap", uint64_t{0}, [&]() -> uint64_t {
+        auto map = NewMap(mapData, width, height, "JPS_CreateMap");
+        if (!map) return 0;
+        if (!fileName || !*fileName) return Maps().Add(std::move(map));
+        const auto file = DataFile(fileName, "JPS_CreateMap");
+        if (!file) return 0;
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) {
+            Report("JPS_CreateMap", "table file missing", fileName);
+            return 0;
+        }
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return AddWithTable(std::move(map), bytes.data(), bytes.size(), "JPS_CreateMap");
+    });
+}
+
+uint64_t JPS_CreateMapBinary(const uint8_t* mapData, int32_t width, int32_t height, const int8_t* preprocessData) {
+    return Guarded("JPS_CreateMapBinary", uint64_t{0}, [&]() -> uint64_t {
+        auto map = NewMap(mapData, width, height, "JPS_CreateMapBinary");
+        if (!map) return 0;
+        if (!preprocessData) return Maps().Add(std::move(map));
+        // The caller vouches for the length in the header (the bindings check it).
+        const auto* bytes = reinterpret_cast<const uint8_t*>(preprocessData);
+        return AddWithTable(std::move(map), bytes, TableLength(bytes), "JPS_CreateMapBinary");
+    });
+}
+
+void JPS_DeleteMap(uint64_t handle) {
+    GuardedVoid("JPS_DeleteMap", [&] { Maps().Remove(handle, "JPS_DeleteMap"); });
+}
+
+void JPS_FindPath(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, int16_t* rx, int16_t* ry) {
+    FindFirst(handle, sx, sy, gx, gy, rx, ry, false, false, "JPS_FindPath");
+}
+void JPS_FindPath_Floyd(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, int16_t* rx, int16_t* ry) {
+    FindFirst(handle, sx, sy, gx, gy, rx, ry, false, true, "JPS_FindPath_Floyd");
+}
+void JPS_FindPath_Dynamic(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, int16_t* rx,
+                          int16_t* ry) {
+    FindFirst(handle, sx, sy, gx, gy, rx, ry, true, false, "JPS_FindPath_Dynamic");
+}
+void JPS_FindPath_Floyd_Dynamic(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, int16_t* rx,
+                                int16_t* ry) {
+    FindFirst(handle, sx, sy, gx, gy, rx, ry, true, true, "JPS_FindPath_Floyd_Dynamic");
+}
+
+uintptr_t JPS_FindFullPath(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy) {
+    return FindFull(handle, sx, sy, gx, gy, false, false, "JPS_FindFullPath");
+}
+uintptr_t JPS_FindFullPath_Floyd(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy) {
+    return FindFull(handle, sx, sy, gx, gy, false, true, "JPS_FindFullPath_Floyd");
+}
+uintptr_t JPS_FindFullPath_Dynamic(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy) {
+    return FindFull(handle, sx, sy, gx, gy, true, false, "JPS_FindFullPath_Dynamic");
+}
+uintptr_t JPS_FindFullPath_Floyd_Dynamic(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy) {
+    return FindFull(handle, sx, sy, gx, gy, true, true, "JPS_FindFullPath_Floyd_Dynamic");
+}
+
+void JPS_FindPathFull_Release(uintptr_t ptr) {
+    GuardedVoid("JPS_FindPathFull_Release", [&] {
+        std::unique_ptr<uint8_t[]> doomed;
+        {
+            std::lock_guard lock(gPathsMutex);
+            auto it = Paths().find(ptr);
+            if (it != Paths().end()) {
+                doomed = std::move(it->second);
+                Paths().erase(it);
+            }
+        }
+        if (!doomed) Report("JPS_FindPathFull_Release", "unknown or released path");
+    });
+}
+
+void JPS_Raycast(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, uint8_t minObstacle, int16_t* rx,
+                 int16_t* ry) {
+    Raycast(handle, sx, sy, gx, gy, minObstacle, rx, ry, false, "JPS_Raycast");
+}
+void JPS_Raycast_Dynamic(uint64_t handle, int16_t sx, int16_t sy, int16_t gx, int16_t gy, uint8_t minObstacle,
+                         int16_t* rx, int16_t* ry) {
+    Raycast(handle, sx, sy, gx, gy, minObstacle, rx, ry, true, "JPS_Raycast_Dynamic");
+}
+
+void JPS_SetDynamicObstacle(uint64_t handle, int16_t x, int16_t y, uint8_t value) {
+    GuardedVoid("JPS_SetDynamicObstacle", [&] {
+        auto map = Maps().Get(handle, "JPS_SetDynamicObstacle");
+        if (!map) return;
+        if (!GridView{nullptr, map->width, map->height}.Inside(x, y)) {
+            Report("JPS_SetDynamicObstacle", "cell outside the map");
+            return;
+        }
+        const int32_t index = x + int32_t{y} * map->width;
+        Stage(handle, &index, 1, value, "JPS_SetDynamicObstacle");
+    });
+}
+
+void JPS_SetDynamicObstacles(uint64_t handle, const int32_t* index, int32_t length, uint8_t value) {
+    GuardedVoid("JPS_SetDynamicObstacles", [&] {
+        if (!index && length > 0) {
+            Report("JPS_SetDynamicObstacles", "no index array");
+            return;
+        }
+        Stage(handle, index, length, value, "JPS_SetDynamicObstacles");
+    });
+}
+
+int32_t JPS_RebuildDynamicObstacle(uint64_t handle) {
+    return Guarded("JPS_RebuildDynamicObstacle", int32_t{0}, [&]() -> int32_t {
+        auto map = Maps().Get(handle, "JPS_RebuildDynamicObstacle");
+        if (!map) return 0;
+        std::unique_lock searches(map->searchMutex);
+        std::lock_guard stage(map->stageMutex);
+        if (map->staged == map->applied) return 0;
+        map->applied = map->staged;
+        for (std::size_t i = 0; i < map->cells.size(); ++i) map->merged[i] = std::max(map->cells[i], map->applied[i]);
+        return 1;
+    });
+}
+
+}  // extern "C"
