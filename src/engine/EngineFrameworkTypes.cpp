@@ -12,6 +12,9 @@
 #include "engine/components/TimerComponent.h"
 #include "engine/context/AppContextUtility.h"
 #include "engine/context/ThreadHelper.h"
+#include "engine/scene/DefaultSceneHelper.h"
+#include "engine/scene/SceneCameraSync.h"
+#include "engine/scene/SceneComponent.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/base/Type.h"
 #include "platform/engine/EngineTypes.h"
@@ -40,6 +43,9 @@ void RegisterEngineFrameworkTypes() {
         FlowComponent::Register();
         SettingComponent::Register();
         AssetComponent::Register();
+        SceneComponent::Register();
+        SceneCameraSync::Register();
+        RegisterType<DefaultSceneHelper, Framework::Scene::ISceneHelper>("EngineFramework.DefaultSceneHelper");
         RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
         Framework::Engine::DevicePerformance::DevicePerformanceLevelActiveSwitch::Register();
         RegisterType<Framework::Engine::TimelineRenderQualityChange, Engine::Behaviour>(

@@ -73,6 +73,7 @@ void RegisterFrameworkTypes() {
         RegisterType<Setting::SettingManager, FrameworkModule, Setting::ISettingManager>(
             "Framework.Setting.SettingManager");
         RegisterType<Scene::ISceneManager>("Framework.Scene.ISceneManager");
+        RegisterType<Scene::ISceneHelper>("Framework.Scene.ISceneHelper");
         RegisterType<Scene::SceneManager, FrameworkModule, Scene::ISceneManager, IUpdateModule>(
             "Framework.Scene.SceneManager");
         RegisterType<Scene::SceneHandle>("Framework.Scene.SceneHandle");
