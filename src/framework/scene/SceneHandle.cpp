@@ -25,10 +25,6 @@ std::shared_ptr<SceneHandle> SceneHandle::Create(Asset::AssetHandle* assetHandle
     return handle;
 }
 
-SceneHandle::~SceneHandle() {
-    if (mAssetHandle != nullptr) mAssetHandle->RemoveCompleted(MakeDelegate<&SceneHandle::OnAssetCompleted>(this));
-}
-
 const std::string& SceneHandle::Error() const {
     if (mAssetHandle != nullptr) return mAssetHandle->Error();
     return mFailed ? mError : kNoError;

@@ -12,7 +12,9 @@ namespace Framework::Scene {
 class SceneManager;
 
 // A scene request of the scene manager; not pooled. Also a routine step
-// (pending while the load is) and an awaitable (Task).
+// (pending while the load is) and an awaitable (Task). The manager passes
+// the handle as its asset load's user data, so the load keeps it alive for
+// as long as its completion hook can fire.
 class SceneHandle final : public Object,
                           public ISceneHandle,
                           public IRoutine,
@@ -25,7 +27,6 @@ public:
     SceneHandle() = default;
     SceneHandle(const SceneHandle&) = delete;
     SceneHandle& operator=(const SceneHandle&) = delete;
-    ~SceneHandle() override;
 
     const std::string& PackageName() const override { return mPackageName; }
     const std::string& Name() const override { return mName; }
