@@ -12,6 +12,13 @@
 #include "engine/components/TimerComponent.h"
 #include "engine/context/AppContextUtility.h"
 #include "engine/context/ThreadHelper.h"
+#include "engine/config/ConfigComponent.h"
+#include "engine/config/ResourceFileAdapter.h"
+#include "engine/config/TableConfigHelper.h"
+#include "engine/json/JsonHelpers.h"
+#include "engine/scene/DefaultSceneHelper.h"
+#include "engine/scene/SceneCameraSync.h"
+#include "engine/scene/SceneComponent.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/base/Type.h"
 #include "platform/engine/EngineTypes.h"
@@ -40,6 +47,15 @@ void RegisterEngineFrameworkTypes() {
         FlowComponent::Register();
         SettingComponent::Register();
         AssetComponent::Register();
+        SceneComponent::Register();
+        ConfigComponent::Register();
+        RegisterType<DefaultJsonHelper, Framework::Utility::Json::IJsonHelper>("EngineFramework.DefaultJsonHelper");
+        RegisterType<ObjectJsonHelper, Framework::Utility::Json::IJsonHelper>("EngineFramework.ObjectJsonHelper");
+        RegisterType<BinaryTableConfigHelper, Framework::Config::IConfigHelper>("EngineFramework.BinaryTableConfigHelper");
+        RegisterType<JsonTableConfigHelper, Framework::Config::IConfigHelper>("EngineFramework.JsonTableConfigHelper");
+        RegisterType<ResourceFileAdapter, Framework::FileAdapter>("EngineFramework.ResourceFileAdapter");
+        SceneCameraSync::Register();
+        RegisterType<DefaultSceneHelper, Framework::Scene::ISceneHelper>("EngineFramework.DefaultSceneHelper");
         RegisterType<DefaultSettingHelper, Framework::Setting::ISettingHelper>("EngineFramework.DefaultSettingHelper");
         Framework::Engine::DevicePerformance::DevicePerformanceLevelActiveSwitch::Register();
         RegisterType<Framework::Engine::TimelineRenderQualityChange, Engine::Behaviour>(

@@ -18,6 +18,7 @@
 #include "framework/flow/FlowManager.h"
 #include "framework/fsm/FsmManager.h"
 #include "framework/objectpool/ObjectPoolManager.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/setting/SettingManager.h"
 #include "framework/utility/JsonParamsPair.h"
 
@@ -71,6 +72,12 @@ void RegisterFrameworkTypes() {
         RegisterType<Setting::ISettingManager>("Framework.Setting.ISettingManager");
         RegisterType<Setting::SettingManager, FrameworkModule, Setting::ISettingManager>(
             "Framework.Setting.SettingManager");
+        RegisterType<Scene::ISceneManager>("Framework.Scene.ISceneManager");
+        RegisterType<Scene::ISceneHelper>("Framework.Scene.ISceneHelper");
+        RegisterType<Scene::SceneManager, FrameworkModule, Scene::ISceneManager, IUpdateModule>(
+            "Framework.Scene.SceneManager");
+        RegisterType<Scene::SceneHandle>("Framework.Scene.SceneHandle");
+        RegisterType<Scene::SceneInfo>("Framework.Scene.SceneInfo");
     });
 }
 
