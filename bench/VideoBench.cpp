@@ -111,3 +111,5 @@ void BM_FfmpegFrames(benchmark::State& state) {
 BENCHMARK(BM_FfmpegFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();
