@@ -19,7 +19,7 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
   libcurl4-openssl-dev libpng-dev
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # outside references used by tests
   python3 binutils
   nginx-light curl openssl jq ffmpeg

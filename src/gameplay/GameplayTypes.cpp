@@ -6,6 +6,11 @@
 #include "gameplay/behaviour_tree/BehaviourTree.h"
 #include "gameplay/ecs/ComponentArray.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
+#include "gameplay/behaviour_tree/BehaviourTreeConfigHandle.h"
+#include "gameplay/behaviour_tree/BehaviourTreeManager.h"
+#include "gameplay/engine/BehaviourTreeComponent.h"
+#include "gameplay/engine/BehaviourTreeHelper.h"
+#include "framework/module/FrameworkModule.h"
 #include "gameplay/behaviour_tree/LogActionConfig.h"
 #include "gameplay/behaviour_tree/NodeConfig.h"
 #include "gameplay/behaviour_tree/WaitConfig.h"
@@ -53,6 +58,20 @@ void RegisterBehaviourTreeNodes() {
     RegisterType<LogAction, IReference, INode>("Framework.BehaviourTree.LogAction");
 }
 
+void RegisterBehaviourTreeManager() {
+    using namespace BehaviourTree;
+    RegisterType<IBehaviourTreeManager>("Framework.BehaviourTree.IBehaviourTreeManager");
+    RegisterType<BehaviourTreeManager, FrameworkModule, IBehaviourTreeManager>(
+        "Framework.BehaviourTree.BehaviourTreeManager");
+    RegisterType<IBehaviourTreeHelper>("Framework.BehaviourTree.IBehaviourTreeHelper");
+    RegisterType<IBehaviourTreeConfigHandle>("Framework.BehaviourTree.IBehaviourTreeConfigHandle");
+    RegisterType<BehaviourTreeConfigHandle, IReference, IBehaviourTreeConfigHandle>(
+        "Framework.BehaviourTree.BehaviourTreeConfigHandle");
+    RegisterType<EngineFramework::BehaviourTreeHelper, Object, IBehaviourTreeHelper>(
+        "EngineFramework.BehaviourTreeHelper");
+    EngineFramework::BehaviourTreeComponent::Register();
+}
+
 }  // namespace
 
 void RegisterGameplayTypes() {
@@ -61,6 +80,7 @@ void RegisterGameplayTypes() {
         EngineFramework::RegisterEngineFrameworkTypes();
         RegisterBehaviourTreeConfigs();
         RegisterBehaviourTreeNodes();
+        RegisterBehaviourTreeManager();
         Corvel::ECS::RegisterEcsTypes();
     });
 }

@@ -12,6 +12,9 @@
 #include "media/engine/DefaultAudioAgentHelper.h"
 #include "media/engine/DefaultAudioHelper.h"
 #include "media/engine/PlayAudioComponent.h"
+#if CORVEL_HAS_VIDEO
+#include "media/video/VideoTypes.h"
+#endif
 #include "engine/EngineFrameworkTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/engine/scene/Field.h"
@@ -54,6 +57,9 @@ void RegisterMediaTypes() {
             .AddField(Engine::Field<&PlayAudioComponent::mIs3DSound>("mIs3DSound"))
             .AddField(Engine::Field<&PlayAudioComponent::mTarget>("mTarget"))
             .AddField(Engine::Field<&PlayAudioComponent::mMaxDistance>("mMaxDistance"));
+#if CORVEL_HAS_VIDEO
+        RegisterVideoTypes();
+#endif
     });
 }
 

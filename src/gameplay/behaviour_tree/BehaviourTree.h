@@ -13,7 +13,8 @@
 
 namespace Framework::BehaviourTree {
 
-// One tree instance, built from a configuration that must outlive it. Not
+// One tree instance, built from a configuration that is needed only while
+// it is built (nodes copy what they keep in OnInit). Not
 // ticked: Play runs it until every branch is done or suspended, and
 // suspended leaves resume their ancestors later. Released to the reference
 // pool, which destroys its nodes.

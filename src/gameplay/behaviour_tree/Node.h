@@ -13,9 +13,10 @@
 namespace Framework::BehaviourTree {
 
 // The base of every node class. T is the node's configuration class; OnInit
-// receives the configuration when it is a T and none otherwise. Every
-// concrete node class overrides CheckRunningStatus. Nodes are made by the
-// reference pool and go back to it through Destroy.
+// receives the configuration when it is a T and none otherwise, and copies
+// what it keeps: the configuration may go back to the pool once the tree
+// is built. Every concrete node class overrides CheckRunningStatus. Nodes
+// are made by the reference pool and go back to it through Destroy.
 template <class T>
 class Node : public IReference, public INode {
 public:

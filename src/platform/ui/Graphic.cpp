@@ -51,6 +51,15 @@ void Graphic::Register() {
 
 void Image::Register() { Framework::RegisterType<Image, Graphic>("Engine.UI.Image"); }
 
+void RawImage::SetNativeSize() {
+    RectTransform* rect = GetRectTransform();
+    if (rect == nullptr || !mTexture) return;
+    rect->SetSizeDelta({static_cast<float>(mTexture->Width()) * mUVRect.width,
+                        static_cast<float>(mTexture->Height()) * mUVRect.height});
+}
+
+void RawImage::Register() { Framework::RegisterType<RawImage, Graphic>("Engine.UI.RawImage"); }
+
 void Label::Register() {
     Framework::RegisterType<Label, Graphic>("Engine.UI.Label")
         .AddField(Field<&Label::mText>("text"))

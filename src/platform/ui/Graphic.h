@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
+#include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/ui/UIBehaviour.h"
 
+#include <memory>
 #include <string>
 
 namespace Engine::UI {
@@ -49,6 +53,26 @@ private:
 class Image final : public Graphic {
 public:
     static void Register();
+};
+
+// Draws a texture's UV rectangle through an optional material.
+class RawImage final : public Graphic {
+public:
+    const std::shared_ptr<Engine::Texture2D>& Texture() const noexcept { return mTexture; }
+    void SetTexture(std::shared_ptr<Engine::Texture2D> value) { mTexture = std::move(value); }
+    const Engine::Rect& UVRect() const noexcept { return mUVRect; }
+    void SetUVRect(const Engine::Rect& value) noexcept { mUVRect = value; }
+    const std::shared_ptr<Engine::Material>& Material() const noexcept { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Engine::Material> value) { mMaterial = std::move(value); }
+    // The rectangle sized to the texture's pixels times the UV rectangle.
+    void SetNativeSize();
+
+    static void Register();
+
+private:
+    std::shared_ptr<Engine::Texture2D> mTexture;
+    std::shared_ptr<Engine::Material> mMaterial;
+    Engine::Rect mUVRect{0, 0, 1, 1};
 };
 
 // Text only: nothing measures it.

@@ -27,6 +27,7 @@ void RegisterUILayerTypes() {
         CanvasGroup::Register();
         Graphic::Register();
         Image::Register();
+        RawImage::Register();
         Label::Register();
         Button::Register();
         PointerRaycaster::Register();

@@ -3,6 +3,10 @@
 #include "framework/base/Object.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
+#include "platform/engine/math/Vector2.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <map>
 #include <memory>
@@ -12,10 +16,50 @@
 
 namespace Engine {
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    friend bool operator==(const Vector4&, const Vector4&) = default;
+};
+
+// A shader known by name with the properties it declares. Shaders are
+// registered by the code that stands for their authored assets.
+class Shader {
+public:
+    Shader(std::string name, std::vector<std::string> properties)
+        : mName(std::move(name)), mProperties(std::move(properties)) {}
+
+    const std::string& Name() const noexcept { return mName; }
+    const std::vector<std::string>& Properties() const noexcept { return mProperties; }
+    bool HasProperty(std::string_view name) const {
+        return std::find(mProperties.begin(), mProperties.end(), name) != mProperties.end();
+    }
+
+    // The shader registered under the name, or none. Main thread.
+    static std::shared_ptr<const Shader> Find(std::string_view name);
+    // Replaces a shader of the same name.
+    static void Add(std::shared_ptr<const Shader> shader);
+
+private:
+    std::string mName;
+    std::vector<std::string> mProperties;
+};
+
 // A shader by name and the values of its named properties.
 class Material : public Framework::Object {
 public:
     Material(std::string name, std::string shaderName) : mName(std::move(name)), mShaderName(std::move(shaderName)) {}
+    // Named after the shader, declaring its properties.
+    explicit Material(std::shared_ptr<const Engine::Shader> shader)
+        : mName(shader->Name()), mShaderName(shader->Name()), mShader(std::move(shader)) {}
+
+    // None for a material made from a shader name alone.
+    const std::shared_ptr<const Engine::Shader>& Shader() const noexcept { return mShader; }
+    void SetVector(std::string name, Vector4 value) { mVectors[std::move(name)] = value; }
+    std::optional<Vector4> GetVector(std::string_view name) const { return Find(mVectors, name); }
+    void SetTextureOffset(std::string name, Vector2 value) { mOffsets[std::move(name)] = value; }
+    void SetTextureScale(std::string name, Vector2 value) { mScales[std::move(name)] = value; }
+    Vector2 GetTextureOffset(std::string_view name) const { return Find(mOffsets, name).value_or(Vector2{0, 0}); }
+    Vector2 GetTextureScale(std::string_view name) const { return Find(mScales, name).value_or(Vector2{1, 1}); }
 
     const std::string& Name() const noexcept { return mName; }
     const std::string& ShaderName() const noexcept { return mShaderName; }
@@ -26,8 +70,10 @@ public:
     std::optional<float> GetFloat(std::string_view name) const { return Find(mFloats, name); }
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
+    // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
-        return GetFloat(name) || GetColor(name) || GetTexture(name);
+        if (mShader && mShader->HasProperty(name)) return true;
+        return GetFloat(name) || GetColor(name) || GetTexture(name) || GetVector(name);
     }
 
 private:
@@ -43,6 +89,10 @@ private:
     std::map<std::string, float, std::less<>> mFloats;
     std::map<std::string, Color, std::less<>> mColors;
     std::map<std::string, std::shared_ptr<const Texture2D>, std::less<>> mTextures;
+    std::map<std::string, Vector4, std::less<>> mVectors;
+    std::map<std::string, Vector2, std::less<>> mOffsets;
+    std::map<std::string, Vector2, std::less<>> mScales;
+    std::shared_ptr<const Engine::Shader> mShader;
 };
 
 }  // namespace Engine

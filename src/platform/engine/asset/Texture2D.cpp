@@ -11,6 +11,23 @@ namespace Engine {
 Texture2D::Texture2D(std::string name, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba)
     : mName(std::move(name)), mWidth(width), mHeight(height), mPixels(std::move(rgba)) {}
 
+Texture2D::Texture2D(std::string name, std::uint32_t width, std::uint32_t height, TextureFormat format)
+    : mName(std::move(name)),
+      mWidth(width),
+      mHeight(height),
+      mPixels(std::size_t{width} * height * (format == TextureFormat::Alpha8 ? 1 : 4)),
+      mFormat(format) {}
+
+void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != mPixels.size()) {
+        throw Framework::ArgumentException(mName + ": " + std::to_string(bytes.size()) + " bytes for a level of " +
+                                           std::to_string(mPixels.size()));
+    }
+    std::memcpy(mPixels.data(), bytes.data(), bytes.size());
+}
+
+void Texture2D::Apply(bool, bool) { ++mApplied; }
+
 std::shared_ptr<Texture2D> Texture2D::DecodePng(std::span<const std::uint8_t> png, std::string name) {
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -11,13 +11,17 @@
 
 namespace Engine {
 
-// An image in RGBA8, rows top to bottom.
+enum class TextureFormat { RGBA32, Alpha8 };
+
+// An image in RGBA8 or in one 8-bit channel, rows top to bottom.
 class Texture2D : public Framework::Object {
 public:
     static constexpr std::uint32_t kMaxSide = 16384;
     static constexpr std::uint64_t kMaxPixels = 64ull << 20;
 
     Texture2D(std::string name, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba);
+    // Zeroed pixels of the format; no mipmaps are kept.
+    Texture2D(std::string name, std::uint32_t width, std::uint32_t height, TextureFormat format);
 
     // Decodes a PNG of any colour type and depth to RGBA8. Images past the
     // caps are refused from their header, before any pixel memory is taken;
@@ -28,12 +32,23 @@ public:
     std::uint32_t Width() const noexcept { return mWidth; }
     std::uint32_t Height() const noexcept { return mHeight; }
     const std::vector<std::uint8_t>& Pixels() const noexcept { return mPixels; }
+    TextureFormat Format() const noexcept { return mFormat; }
+
+    // Level 0 from raw bytes of the texture's format; raises
+    // ArgumentException unless there are exactly enough of them.
+    void LoadRawTextureData(std::span<const std::uint8_t> bytes);
+    std::span<const std::uint8_t> GetRawTextureData() const noexcept { return mPixels; }
+    // Uploads to the device: here it only counts.
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    int ApplyCount() const noexcept { return mApplied; }
 
 private:
     std::string mName;
     std::uint32_t mWidth;
     std::uint32_t mHeight;
     std::vector<std::uint8_t> mPixels;
+    TextureFormat mFormat = TextureFormat::RGBA32;
+    int mApplied = 0;
 };
 
 }  // namespace Engine

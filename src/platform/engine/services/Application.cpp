@@ -52,6 +52,7 @@ ApplicationState& State() {
 std::atomic<bool> gQuitRequested{false};
 std::mutex gQuitMutex;
 bool gPaused = false;  // main thread
+std::atomic<bool> gPlaying{true};
 int gExitCode = 0;
 
 void CreateFolders(const ApplicationInfo& info) {
@@ -119,6 +120,10 @@ void Application::Configure(ApplicationInfo info) {
     CreateFolders(info);
     State().info = std::move(info);
 }
+
+bool Application::IsPlaying() noexcept { return gPlaying.load(); }
+
+void Application::SetIsPlaying(bool playing) noexcept { gPlaying.store(playing); }
 
 bool Application::IsPaused() noexcept { return gPaused; }
 

@@ -57,6 +57,11 @@ public:
     static bool QuitRequested() noexcept;
     static int ExitCode() noexcept;
 
+    // Whether the engine plays the scene (true here; an editor outside play
+    // mode is false). Tests may clear it.
+    static bool IsPlaying() noexcept;
+    static void SetIsPlaying(bool playing) noexcept;
+
     // Whether the application is paused (in the background). Setting a new
     // value tells the active behaviours at once; main thread.
     static bool IsPaused() noexcept;

@@ -1,0 +1,350 @@
+#include "media/video/SandpiperVideoDecoder.h"
+
+#include "media/MediaTypes.h"
+#include "media/video/VideoFallbackPlayer.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/services/Application.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "support/Command.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
+
+extern "C" {
+#include <libavutil/md5.h>
+}
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace EngineFramework {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A clip made by ffmpeg from its test sources; made once per process.
+const Bytes& Clip(const std::string& name, const std::string& arguments) {
+    static std::map<std::string, Bytes> clips;
+    static ::Testing::TempFolder folder;
+    auto found = clips.find(name);
+    if (found != clips.end()) return found->second;
+    const std::string path = (folder.Path() / name).string();
+    const auto made = Framework::Testing::RunCommand("ffmpeg -nostdin -loglevel error -y " + arguments + " " + path + " 2>&1");
+    EXPECT_EQ(made.status, 0) << made.output;
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return clips.emplace(name, std::move(bytes)).first->second;
+}
+
+
+// The MD5 of each frame as ffmpeg gives it in YUV 4:2:0.
+std::vector<std::string> FrameMd5s(const Bytes& clip) {
+    ::Testing::TempFolder folder;
+    const auto file = folder.Write("clip", std::string(clip.begin(), clip.end()));
+    const auto result = Framework::Testing::RunCommand("ffmpeg -nostdin -loglevel error -i " + file.string() +
+                                                       " -f framemd5 -pix_fmt yuv420p -");
+    std::vector<std::string> md5s;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        md5s.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    return md5s;
+}
+
+// The valid rows and columns of the three planes, packed, as ffmpeg hashes them.
+std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height) {
+    Bytes packed;
+    const int widths[] = {width, (width + 1) / 2, (width + 1) / 2};
+    const int heights[] = {height, (height + 1) / 2, (height + 1) / 2};
+    for (int plane = 0; plane < 3; ++plane) {
+        const auto& texture = *decoder.Texture(plane);
+        const auto data = texture.GetRawTextureData();
+        for (int row = 0; row < heights[plane]; ++row) {
+            const auto* start = data.data() + static_cast<std::size_t>(row) * texture.Width();
+            packed.insert(packed.end(), start, start + widths[plane]);
+        }
+    }
+    std::uint8_t digest[16];
+    av_md5_sum(digest, packed.data(), packed.size());
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+const std::string kTestSource = "-f lavfi -i testsrc=size=";
+
+class SandpiperVideoDecoderThreads : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Framework::RegisterMediaTypes();
+        auto& object = Engine::SceneObject::Create("video");
+        object.AddComponent<Engine::UI::RectTransform>();
+        image = &object.AddComponent<Engine::UI::RawImage>();
+        decoder = &object.AddComponent<SandpiperVideoDecoder>();
+        // Components start on the first frame.
+        Frame(0);
+    }
+    void TearDown() override {
+        decoder->Stop();
+        Engine::Application::SetIsPlaying(true);
+        EngineFixture::TearDown();
+    }
+
+    // One engine frame of `seconds`.
+    void Frame(double seconds) {
+        clock.Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        Engine::RunFrame();
+    }
+    // Waits (bounded) for the decode thread's hand-over.
+    void WaitReady() {
+        EXPECT_TRUE(::Testing::WaitUntil([&] { return decoder->HasFrameReady(); }, [] {},
+                                         std::chrono::seconds(10)));
+    }
+    // Shows exactly the next frame: a frame a little longer than the
+    // interval, as the frame time is single precision.
+    void ShowNext() {
+        WaitReady();
+        Frame(decoder->FrameInterval() + 1e-6);
+    }
+
+    Engine::UI::RawImage* image = nullptr;
+    SandpiperVideoDecoder* decoder = nullptr;
+};
+
+TEST_F(SandpiperVideoDecoderThreads, ShownFramesMatchFfmpegAndLoop) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"x264.mp4", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 -c:v libx264 -bf 2 -pix_fmt yuv420p", 64, 48},
+        {"mpeg4.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4", 64, 48},
+        {"ffv1.mkv", "-f lavfi -i testsrc=size=33x17:rate=25 -frames:v 6 -c:v ffv1 -pix_fmt yuv420p", 33, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes& clip = Clip(c.name, c.arguments);
+        const auto expected = FrameMd5s(clip);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ShowNext();
+            ASSERT_NE(decoder->Texture(0), nullptr);
+            EXPECT_EQ(decoder->PlayFrameIndex(), static_cast<std::int64_t>(i + 1));
+            EXPECT_EQ(ShownMd5(*decoder, c.width, c.height), expected[i]) << "frame " << i;
+        }
+        ShowNext();
+        EXPECT_EQ(decoder->PlayFrameIndex(), 1) << "the first frame follows the last";
+        EXPECT_EQ(ShownMd5(*decoder, c.width, c.height), expected[0]);
+        EXPECT_EQ(image->Color().a, 1);
+        decoder->Stop();
+        EXPECT_FALSE(decoder->IsPlaying());
+    }
+}
+
+TEST_F(SandpiperVideoDecoderThreads, RateAndCountFollowTheStream) {
+    const Bytes& clip = Clip("ntsc.mp4", kTestSource + "32x32:rate=30000/1001 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+    ASSERT_EQ(decoder->PlayWithData(clip), 0);
+    EXPECT_DOUBLE_EQ(decoder->FrameInterval(), 1001.0 / 30000.0);
+    EXPECT_EQ(decoder->FrameCount(), 10);
+}
+
+TEST_F(SandpiperVideoDecoderThreads, DisplayIsPacedByFrameRateAndSpeed) {
+    const Bytes& clip = Clip("pace.mp4", kTestSource + "32x32:rate=25 -frames:v 25 -c:v libx264 -pix_fmt yuv420p");
+    struct Case {
+        float speed;
+        int expectedFrames;
+    };
+    // 120 steps of 1/60 s: 2.4 steps per frame at speed 1, 1.2 at speed 2.
+    for (const Case c : {Case{1, 50}, Case{2, 100}}) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        decoder->SetPlaySpeed(c.speed);
+        int shown = 0;
+        const int first = decoder->Texture(0) ? decoder->Texture(0)->ApplyCount() : 0;
+        int applied = first;
+        for (int step = 0; step < 120; ++step) {
+            WaitReady();
+            Frame(1.0 / 60.0);
+            const int now = decoder->Texture(0) ? decoder->Texture(0)->ApplyCount() : 0;
+            if (now != applied) ++shown;
+            applied = now;
+        }
+        EXPECT_NEAR(applied - first, c.expectedFrames, 1);
+        EXPECT_EQ(shown, applied - first) << "one frame per step at most at these rates";
+        decoder->Stop();
+    }
+}
+
+TEST_F(SandpiperVideoDecoderThreads, PauseFreezesTheFrameAndTheClock) {
+    const Bytes& clip = Clip("pace.mp4", kTestSource + "32x32:rate=25 -frames:v 25 -c:v libx264 -pix_fmt yuv420p");
+    ASSERT_EQ(decoder->PlayWithData(clip), 0);
+    ShowNext();
+    ShowNext();
+    decoder->Pause();
+    const auto before = decoder->Texture(0)->ApplyCount();
+    for (int i = 0; i < 10; ++i) Frame(decoder->FrameInterval() + 1e-6);
+    EXPECT_EQ(decoder->Texture(0)->ApplyCount(), before);
+    EXPECT_EQ(decoder->PlayFrameIndex(), 2);
+    decoder->Resume();
+    ShowNext();
+    EXPECT_EQ(decoder->PlayFrameIndex(), 3) << "no time was saved up while paused";
+    EXPECT_EQ(decoder->PlayWithData(clip), 0) << "already playing";
+    EXPECT_EQ(decoder->PlayFrameIndex(), 3);
+}
+
+TEST_F(SandpiperVideoDecoderThreads, StrideIsHiddenAndAlphaHalvesTheImage) {
+    const Bytes& narrow = Clip("w540.mp4", kTestSource + "540x32:rate=25 -frames:v 3 -c:v libx264 -pix_fmt yuv420p");
+    ASSERT_EQ(decoder->PlayWithData(narrow), 0);
+    ShowNext();
+    const auto stride = static_cast<float>(decoder->Texture(0)->Width());
+    EXPECT_GE(stride, 540);
+    EXPECT_FLOAT_EQ(image->UVRect().width, 540 / stride);
+    EXPECT_EQ(image->GetRectTransform()->SizeDelta(), (Engine::Vector2{540, 32}));
+    EXPECT_EQ(decoder->Texture(1)->Height(), 16u);
+    ASSERT_NE(image->Material(), nullptr);
+    EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P");
+    EXPECT_EQ(image->Material()->GetTexture("_UTex"), decoder->Texture(1));
+    decoder->Stop();
+
+    const Bytes& wide = Clip("w1024.mp4", kTestSource + "1024x32:rate=25 -frames:v 3 -c:v libx264 -pix_fmt yuv420p");
+    decoder->alphaType = PlayAlphaType::RightSide;
+    ASSERT_EQ(decoder->PlayWithData(wide), 0);
+    ShowNext();
+    const auto wideStride = static_cast<float>(decoder->Texture(0)->Width());
+    EXPECT_EQ(image->GetRectTransform()->SizeDelta(), (Engine::Vector2{512, 32}));
+    EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P_Alpha_Right");
+    EXPECT_FLOAT_EQ(*image->Material()->GetFloat("_ValidWidthRatio"), 1024 / wideStride);
+    EXPECT_FLOAT_EQ(*image->Material()->GetFloat("_TransitionReverse"), 1);
+
+    decoder->SetAlphaType(PlayAlphaType::BottomSide);
+    EXPECT_EQ(image->GetRectTransform()->SizeDelta(), (Engine::Vector2{1024, 16}));
+    EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P_Alpha_Bottom");
+}
+
+TEST_F(SandpiperVideoDecoderThreads, InputsThatCannotPlayLeaveItIdleAndTransparent) {
+    const Bytes& audio = Clip("sine.m4a", "-f lavfi -i sine=duration=0.2 -c:a aac");
+    EXPECT_EQ(decoder->PlayWithData(audio), 1);
+    EXPECT_THAT(console.back().condition, ::testing::StrEq("videoCodec is null"));
+
+    Bytes noise(4096);
+    std::mt19937 random(7);
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+    const int code = decoder->PlayWithData(noise);
+    EXPECT_LT(code, 0);
+    EXPECT_EQ(console.back().condition, "avformat_open_input failed: " + std::to_string(code));
+    EXPECT_FALSE(decoder->IsPlaying());
+    EXPECT_EQ(image->Color().a, 0);
+    EXPECT_EQ(decoder->Texture(0), nullptr);
+}
+
+TEST_F(SandpiperVideoDecoderThreads, ATruncatedFileKeepsLoopingUntilStopped) {
+    const Bytes& clip = Clip("long.mp4", kTestSource + "64x48:rate=25 -frames:v 50 -c:v libx264 -pix_fmt yuv420p -movflags +faststart");
+    const Bytes truncated(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(clip.size() / 2));
+    ASSERT_EQ(decoder->PlayWithData(truncated), 0) << "the index is at the front";
+    for (int i = 0; i < 100; ++i) {
+        ::Testing::WaitUntil([&] { return decoder->HasFrameReady(); }, [] {}, std::chrono::milliseconds(50));
+        Frame(decoder->FrameInterval());
+    }
+    decoder->Stop();
+    EXPECT_FALSE(decoder->IsPlaying());
+}
+
+TEST_F(SandpiperVideoDecoderThreads, StopAndPlayAgainManyTimes) {
+    const Bytes& clip = Clip("mpeg4.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4");
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        if (i % 2 == 1) Frame(decoder->FrameInterval());
+        decoder->Stop();
+    }
+    EXPECT_FALSE(decoder->IsPlaying());
+}
+
+TEST_F(SandpiperVideoDecoderThreads, PlayRaisesItsEventOnlyInPlayMode) {
+    int started = 0;
+    struct Counter {
+        int* count;
+        void On(SandpiperVideoDecoder*) { ++*count; }
+    } counter{&started};
+    decoder->AddOnPlayStart(Framework::MakeDelegate<&Counter::On>(&counter));
+    decoder->Play();
+    EXPECT_EQ(started, 1) << "raised without bytes too";
+    Engine::Application::SetIsPlaying(false);
+    decoder->Play();
+    EXPECT_EQ(started, 1);
+}
+
+// The fallback player over a decoder on its own object and a placeholder.
+class VideoFallbackPlayerThreads : public SandpiperVideoDecoderThreads {
+protected:
+    using Player = Framework::Engine::VideoFallback::VideoFallbackPlayer;
+    void SetUp() override {
+        SandpiperVideoDecoderThreads::SetUp();
+        Player::IsFeatureSupportedImpl = nullptr;
+        placeHolder = &Engine::SceneObject::Create("placeholder");
+        playerObject = &Engine::SceneObject::Create("player");
+        playerObject->SetActive(false);
+        player = &playerObject->AddComponent<Player>();
+        player->PlaceHolder = placeHolder;
+        player->VideoPlayer = decoder;
+    }
+    void TearDown() override {
+        Player::IsFeatureSupportedImpl = nullptr;
+        SandpiperVideoDecoderThreads::TearDown();
+    }
+    Engine::SceneObject* placeHolder = nullptr;
+    Engine::SceneObject* playerObject = nullptr;
+    Player* player = nullptr;
+};
+
+TEST_F(VideoFallbackPlayerThreads, WithoutTheGateThePlaceholderShows) {
+    placeHolder->SetActive(false);
+    playerObject->SetActive(true);
+    EXPECT_TRUE(placeHolder->ActiveSelf());
+    EXPECT_FALSE(decoder->GetSceneObject().ActiveSelf());
+
+    Player::IsFeatureSupportedImpl = [] { return false; };
+    player->Play();
+    EXPECT_FALSE(decoder->IsPlaying());
+    EXPECT_FALSE(decoder->GetSceneObject().ActiveSelf());
+}
+
+TEST_F(VideoFallbackPlayerThreads, ThePlaceholderGoesOnlyWhenTheVideoPlays) {
+    Player::IsFeatureSupportedImpl = [] { return true; };
+    decoder->GetSceneObject().SetActive(false);
+    playerObject->SetActive(true);
+    EXPECT_TRUE(decoder->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(placeHolder->ActiveSelf()) << "no bytes: the start failed";
+
+    decoder->bytesFile = std::make_shared<Engine::TextAsset>(
+        "clip", Clip("mpeg4.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4"));
+    for (int i = 0; i < 3; ++i) player->Play();
+    EXPECT_TRUE(decoder->IsPlaying());
+    EXPECT_FALSE(placeHolder->ActiveSelf());
+}
+
+TEST_F(VideoFallbackPlayerThreads, WithoutAutoPlayEnablingChangesNothing) {
+    Player::IsFeatureSupportedImpl = [] { return true; };
+    player->AutoPlay = false;
+    playerObject->SetActive(true);
+    EXPECT_FALSE(decoder->IsPlaying());
+    EXPECT_TRUE(placeHolder->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace EngineFramework
