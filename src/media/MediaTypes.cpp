@@ -8,9 +8,15 @@
 #include "framework/module/FrameworkModule.h"
 #include "media/audio/AudioManager.h"
 #include "media/audio/PlayAudioInfo.h"
+#include "media/localization/ILocalizationHelper.h"
+#include "media/localization/ILocalizationManager.h"
+#include "media/localization/LanguageChangeEventArgs.h"
+#include "media/localization/LocalizationManager.h"
 #include "media/engine/AudioComponent.h"
 #include "media/engine/DefaultAudioAgentHelper.h"
 #include "media/engine/DefaultAudioHelper.h"
+#include "media/engine/DefaultLocalizationHelper.h"
+#include "media/engine/LocalizationComponent.h"
 #include "media/engine/PlayAudioComponent.h"
 #include "engine/EngineFrameworkTypes.h"
 #include "platform/audio/AudioTypes.h"
@@ -32,6 +38,14 @@ void RegisterMediaTypes() {
         RegisterType<AudioInfo, IReference>("Framework.Audio.AudioInfo");
         RegisterType<IAudioHelper>("Framework.Audio.IAudioHelper");
         RegisterType<IAudioAgentHelper>("Framework.Audio.IAudioAgentHelper");
+        {
+            using namespace Localization;
+            RegisterType<ILocalizationManager>("Framework.Localization.ILocalizationManager");
+            RegisterType<LocalizationManager, FrameworkModule, ILocalizationManager>(
+                "Framework.Localization.LocalizationManager");
+            RegisterType<ILocalizationHelper>("Framework.Localization.ILocalizationHelper");
+            RegisterType<LanguageChangeEventArgs, Event::IEventArgs>("Framework.Localization.LanguageChangeEventArgs");
+        }
 
         EngineFramework::RegisterEngineFrameworkTypes();
         Engine::RegisterAudioTypes();
@@ -54,6 +68,10 @@ void RegisterMediaTypes() {
             .AddField(Engine::Field<&PlayAudioComponent::mIs3DSound>("mIs3DSound"))
             .AddField(Engine::Field<&PlayAudioComponent::mTarget>("mTarget"))
             .AddField(Engine::Field<&PlayAudioComponent::mMaxDistance>("mMaxDistance"));
+        RegisterType<DefaultLocalizationHelper, Object, Localization::ILocalizationHelper>(
+            "EngineFramework.DefaultLocalizationHelper");
+        RegisterType<LocalizationComponent, EngineFrameworkComponent>("EngineFramework.LocalizationComponent")
+            .AddField(Engine::Field<&LocalizationComponent::mLocalizationHelperTypeName>("mLocalizationHelperTypeName"));
     });
 }
 
