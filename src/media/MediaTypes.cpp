@@ -17,6 +17,10 @@
 #include "media/engine/DefaultAudioHelper.h"
 #include "media/engine/DefaultLocalizationHelper.h"
 #include "media/engine/LocalizationComponent.h"
+#include "media/sprite/SpriteAnimation.h"
+#include "media/tween/TweenAnimation.h"
+#include "media/tween/TweenClip.h"
+#include "media/tween/TweenComponents.h"
 #include "media/engine/PlayAudioComponent.h"
 #include "engine/EngineFrameworkTypes.h"
 #include "platform/audio/AudioTypes.h"
@@ -72,6 +76,23 @@ void RegisterMediaTypes() {
             "EngineFramework.DefaultLocalizationHelper");
         RegisterType<LocalizationComponent, EngineFrameworkComponent>("EngineFramework.LocalizationComponent")
             .AddField(Engine::Field<&LocalizationComponent::mLocalizationHelperTypeName>("mLocalizationHelperTypeName"));
+        RegisterType<TweenComponent, Engine::Behaviour>("EngineFramework.TweenComponent");
+        RegisterType<MoveComponent, TweenComponent>("EngineFramework.MoveComponent")
+            .AddField(Engine::Field<&MoveComponent::AutoPlay>("AutoPlay"))
+            .AddField(Engine::Field<&MoveComponent::UseLocalPosition>("UseLocalPosition"));
+        RegisterType<RotateComponent, TweenComponent>("EngineFramework.RotateComponent")
+            .AddField(Engine::Field<&RotateComponent::AutoPlay>("AutoPlay"));
+        RegisterType<ScaleComponent, TweenComponent>("EngineFramework.ScaleComponent")
+            .AddField(Engine::Field<&ScaleComponent::AutoPlay>("AutoPlay"));
+        RegisterType<DelayComponent, Engine::Behaviour>("EngineFramework.DelayComponent");
+        RegisterType<TweenCurve, IReference>("EngineFramework.TweenCurve");
+        RegisterType<TweenClip, IReference>("EngineFramework.TweenClip");
+        RegisterType<TweenAnimation, Engine::Behaviour>("EngineFramework.TweenAnimation");
+        RegisterType<SpriteAnimation, Engine::Behaviour>("EngineFramework.SpriteAnimation")
+            .AddField(Engine::Field<&SpriteAnimation::mSpriteRenderer>("mSpriteRenderer"))
+            .AddField(Engine::Field<&SpriteAnimation::mPlayAutomatically>("mPlayAutomatically"))
+            .AddField(Engine::Field<&SpriteAnimation::mAnimationName>("mAnimationName"))
+            .AddField(Engine::Field<&SpriteAnimation::mClips>("mClips"));
     });
 }
 
