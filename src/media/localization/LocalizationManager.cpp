@@ -119,7 +119,14 @@ void LocalizationManager::LoadAsync(std::string_view packageName, std::string_vi
     if (mLoadingAssets.contains(fullName)) return;
     auto& loading = mLoadingAssets[fullName];
     loading = Loading{std::string(packageName), std::string(assetName), LocalizedName(assetName), basic};
-    StartRead(fullName, loading);
+    try {
+        StartRead(fullName, loading);
+    } catch (...) {
+        // A read that never started must not leave its callers waiting for ever.
+        mLoadingAssets.erase(fullName);
+        mCallbacks.erase(fullName);
+        throw;
+    }
 }
 
 void LocalizationManager::StartRead(const std::string& fullName, Loading& loading) {

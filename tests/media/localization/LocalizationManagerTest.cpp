@@ -22,15 +22,15 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Serves dictionaries by per-language asset name; asynchronous reads wait
-// for Complete() unless `atOnce` is set.
+// for Complete().
 class FakeLocalizationHelper final : public ILocalizationHelper {
 public:
     Language system = Language::French;
-    bool atOnce = false;
     std::map<std::string, Dictionary> assets;  // "package/asset"
     std::vector<std::string> reads;
     std::vector<std::pair<std::string, LoadCompleted>> pending;
     int destroyed = 0;
+    bool failAsync = false;
 
     Language SystemLang() const override { return system; }
     std::unique_ptr<Dictionary> LoadConfig(std::string_view packageName, std::string_view assetName) override {
@@ -41,8 +41,8 @@ public:
     void LoadConfigAsync(std::string_view packageName, std::string_view assetName, LoadCompleted complete) override {
         const std::string name = Name(packageName, assetName);
         reads.push_back("async " + name);
-        if (atOnce) complete(Find(name));
-        else pending.emplace_back(name, std::move(complete));
+        if (failAsync) throw FrameworkException("AssetHelper is invalid.");
+        pending.emplace_back(name, std::move(complete));
     }
     void Destroy() override { ++destroyed; }
 
@@ -278,6 +278,18 @@ TEST_F(LocalizationManagerTest, FailedReadCallsWaitersAndStoresNothing) {
     EXPECT_EQ(waiter.calls, 1);
     manager->LoadConfig("ui", "Lang/Missing.bytes");  // recorded, nothing stored: read again
     EXPECT_EQ(helper->reads.size(), 2u);
+}
+
+TEST_F(LocalizationManagerTest, ReadThatCannotStartLeavesNothingWaiting) {
+    Waiter waiter;
+    helper->failAsync = true;
+    EXPECT_EQ(Testing::MessageOf([&] { manager->LoadConfigAsync("ui", "Lang/Items.bytes", waiter.Callback()); }),
+              "AssetHelper is invalid.");
+    helper->failAsync = false;
+    manager->LoadConfigAsync("ui", "Lang/Items.bytes", waiter.Callback());
+    EXPECT_EQ(helper->reads.size(), 2u);
+    helper->Complete();
+    EXPECT_EQ(waiter.calls, 1);
 }
 
 TEST_F(LocalizationManagerTest, FirstStoredResultStays) {
