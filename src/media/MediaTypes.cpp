@@ -8,9 +8,19 @@
 #include "framework/module/FrameworkModule.h"
 #include "media/audio/AudioManager.h"
 #include "media/audio/PlayAudioInfo.h"
+#include "media/localization/ILocalizationHelper.h"
+#include "media/localization/ILocalizationManager.h"
+#include "media/localization/LanguageChangeEventArgs.h"
+#include "media/localization/LocalizationManager.h"
 #include "media/engine/AudioComponent.h"
 #include "media/engine/DefaultAudioAgentHelper.h"
 #include "media/engine/DefaultAudioHelper.h"
+#include "media/engine/DefaultLocalizationHelper.h"
+#include "media/engine/LocalizationComponent.h"
+#include "media/sprite/SpriteAnimation.h"
+#include "media/tween/TweenAnimation.h"
+#include "media/tween/TweenClip.h"
+#include "media/tween/TweenComponents.h"
 #include "media/engine/PlayAudioComponent.h"
 #if CORVEL_HAS_VIDEO
 #include "media/video/VideoTypes.h"
@@ -35,6 +45,14 @@ void RegisterMediaTypes() {
         RegisterType<AudioInfo, IReference>("Framework.Audio.AudioInfo");
         RegisterType<IAudioHelper>("Framework.Audio.IAudioHelper");
         RegisterType<IAudioAgentHelper>("Framework.Audio.IAudioAgentHelper");
+        {
+            using namespace Localization;
+            RegisterType<ILocalizationManager>("Framework.Localization.ILocalizationManager");
+            RegisterType<LocalizationManager, FrameworkModule, ILocalizationManager>(
+                "Framework.Localization.LocalizationManager");
+            RegisterType<ILocalizationHelper>("Framework.Localization.ILocalizationHelper");
+            RegisterType<LanguageChangeEventArgs, Event::IEventArgs>("Framework.Localization.LanguageChangeEventArgs");
+        }
 
         EngineFramework::RegisterEngineFrameworkTypes();
         Engine::RegisterAudioTypes();
@@ -60,6 +78,27 @@ void RegisterMediaTypes() {
 #if CORVEL_HAS_VIDEO
         RegisterVideoTypes();
 #endif
+        RegisterType<DefaultLocalizationHelper, Object, Localization::ILocalizationHelper>(
+            "EngineFramework.DefaultLocalizationHelper");
+        RegisterType<LocalizationComponent, EngineFrameworkComponent>("EngineFramework.LocalizationComponent")
+            .AddField(Engine::Field<&LocalizationComponent::mLocalizationHelperTypeName>("mLocalizationHelperTypeName"));
+        RegisterType<TweenComponent, Engine::Behaviour>("EngineFramework.TweenComponent");
+        RegisterType<MoveComponent, TweenComponent>("EngineFramework.MoveComponent")
+            .AddField(Engine::Field<&MoveComponent::AutoPlay>("AutoPlay"))
+            .AddField(Engine::Field<&MoveComponent::UseLocalPosition>("UseLocalPosition"));
+        RegisterType<RotateComponent, TweenComponent>("EngineFramework.RotateComponent")
+            .AddField(Engine::Field<&RotateComponent::AutoPlay>("AutoPlay"));
+        RegisterType<ScaleComponent, TweenComponent>("EngineFramework.ScaleComponent")
+            .AddField(Engine::Field<&ScaleComponent::AutoPlay>("AutoPlay"));
+        RegisterType<DelayComponent, Engine::Behaviour>("EngineFramework.DelayComponent");
+        RegisterType<TweenCurve, IReference>("EngineFramework.TweenCurve");
+        RegisterType<TweenClip, IReference>("EngineFramework.TweenClip");
+        RegisterType<TweenAnimation, Engine::Behaviour>("EngineFramework.TweenAnimation");
+        RegisterType<SpriteAnimation, Engine::Behaviour>("EngineFramework.SpriteAnimation")
+            .AddField(Engine::Field<&SpriteAnimation::mSpriteRenderer>("mSpriteRenderer"))
+            .AddField(Engine::Field<&SpriteAnimation::mPlayAutomatically>("mPlayAutomatically"))
+            .AddField(Engine::Field<&SpriteAnimation::mAnimationName>("mAnimationName"))
+            .AddField(Engine::Field<&SpriteAnimation::mClips>("mClips"));
     });
 }
 

@@ -16,6 +16,8 @@ struct Quaternion {
     static Quaternion AngleAxis(float degrees, const Vector3& axis);
     // Rotations in degrees around z, then x, then y.
     static Quaternion Euler(float xDegrees, float yDegrees, float zDegrees);
+    // The angles Euler takes back, each in 0..360.
+    Vector3 EulerAngles() const;
     static Quaternion Inverse(const Quaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
     static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // The angle in degrees between two rotations.

@@ -48,6 +48,13 @@ public:
     void SetPosition(const Vector3& world);
     Quaternion Rotation() const;
     void SetRotation(const Quaternion& world);
+    // Degrees, read back in 0..360.
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z)); }
+    Vector3 LocalEulerAngles() const { return mLocalRotation.EulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& degrees) {
+        SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
+    }
     // The world scale, exact while no rotated parent scales unevenly.
     Vector3 LossyScale() const;
 
