@@ -62,6 +62,9 @@ public:
         }
         return nullptr;
     }
+    // The first component whose registered type is `type` or derives from
+    // it; none when there is none or the component's type is unregistered.
+    Component* GetComponent(const Framework::Type& type) const;
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> result;
