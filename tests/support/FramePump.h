@@ -9,10 +9,11 @@
 
 namespace Framework::Testing {
 
-// One frame of the whole client on the manual clock: the engine's frame
-// (components, routines, destructions), then the registry's ticks on the
-// same frame time, as the entry component runs them, so routines and
-// timers advance together.
+// One frame of the whole client on the manual clock: the registry's ticks,
+// which the entry component runs from its updates, then the rest of the
+// engine's frame (routines, destructions) on the same frame time, so
+// routines and timers advance together and a timer made by a routine
+// first counts in the next frame.
 class FramePump {
 public:
     FramePump(ManualClock& clock, std::chrono::milliseconds frame)
@@ -24,8 +25,8 @@ public:
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             mClock.Advance(mFrame);
-            Engine::RunFrame();
             mDriver.Step();
+            Engine::RunFrame();
             if (afterFrame) afterFrame();
         }
     }

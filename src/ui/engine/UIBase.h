@@ -292,7 +292,8 @@ private:
 class UIBaseObj : public UIBaseT<std::any>, public virtual Framework::UI::IUIBaseObj {
 protected:
     virtual void OnOpen(const std::any& /*userData*/) {}
-    void OnOpen() final { OnOpen(Data()); }
+    // Not final: the window seals it with its open block around the hook.
+    void OnOpen() override { OnOpen(Data()); }
 };
 
 // A part owned by a window or another part.
