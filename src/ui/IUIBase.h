@@ -39,31 +39,32 @@ public:
     }
 };
 
-// IUIBase<T> of the object model; the name carries a T because C++ cannot
-// have a class and a class template of one name.
+// The object model implements each of these once, below all of them, so
+// they are virtual bases. IUIBase<T> of the object model; the name carries
+// a T because C++ cannot have a class and a class template of one name.
 template <class T>
-class IUIBaseT : public IUIBase {
+class IUIBaseT : public virtual IUIBase {
 public:
     virtual const T& Data() const = 0;
 };
 
-class IUIBaseObj : public IUIBaseT<std::any> {};
+class IUIBaseObj : public virtual IUIBaseT<std::any> {};
 
-class IUIPart : public IUIBase {
+class IUIPart : public virtual IUIBase {
 public:
     virtual IUIBase* LogicParent() const = 0;
 };
 
 // IUIPart<T>, named like IUIBaseT.
 template <class T>
-class IUIPartT : public IUIBase {
+class IUIPartT : public virtual IUIBase {
 public:
     virtual const T& Data() const = 0;
     virtual void Open(T d) = 0;
     using IUIBase::Open;
 };
 
-class IUIWidget : public IUIPartT<std::any> {
+class IUIWidget : public virtual IUIPartT<std::any> {
 public:
     virtual IUIWindow* Window() const = 0;
 };

@@ -18,7 +18,7 @@ class IUIGroup;
 class LoadDataResult;
 
 // A window as the manager (M), its group (G) and the UI helper (H) see it.
-class IUIWindow : public IUIBaseObj {
+class IUIWindow : public virtual IUIBaseObj {
 public:
     using WidgetsComplete = std::function<void(int complete)>;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UILayerTypes.h"
 
 #include "platform/engine/EngineTypes.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -30,6 +31,7 @@ void RegisterUILayerTypes() {
         RawImage::Register();
         Label::Register();
         Button::Register();
+        Animation::Register();
         PointerRaycaster::Register();
         EventSystem::Register();
         PointerEventTrigger::Register();

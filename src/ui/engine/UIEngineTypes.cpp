@@ -6,6 +6,7 @@
 #include "ui/engine/ButtonClickEffect.h"
 #include "ui/engine/LongPressListener.h"
 #include "ui/engine/PointerEventListener.h"
+#include "ui/engine/UIBase.h"
 #include "ui/engine/UICtrlComponents.h"
 #include "ui/engine/UIDrag.h"
 #include "ui/engine/UITab.h"
@@ -29,6 +30,10 @@ void RegisterUIEngineTypes() {
         UIDrag::Register();
         UITab::Register();
         UITabGroup::Register();
+        Framework::RegisterType<UIBase, Engine::Behaviour, Framework::UI::IUIBase>("EngineFramework.UIBase");
+        Framework::RegisterType<UIBaseObj, UIBase, Framework::UI::IUIBaseObj>("EngineFramework.UIBaseObj");
+        Framework::RegisterType<UIPart, UIBase, Framework::UI::IUIPart>("EngineFramework.UIPart");
+        Framework::RegisterType<UIPartObj, UIPart>("EngineFramework.UIPartObj");
     });
 }
 

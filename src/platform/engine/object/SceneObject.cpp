@@ -37,6 +37,15 @@ Component& SceneObject::AddComponent(const Framework::Type& type) {
     return added;
 }
 
+Component* SceneObject::GetComponent(const Framework::Type& type) const {
+    auto& registry = Framework::TypeRegistry::Instance();
+    for (const auto& component : mComponents) {
+        const Framework::Type* own = registry.Find(typeid(*component));
+        if (own != nullptr && type.IsAssignableFrom(*own)) return component.get();
+    }
+    return nullptr;
+}
+
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     World::Get().AttachComponent(*this, std::move(component));
 }

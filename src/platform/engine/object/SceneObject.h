@@ -62,6 +62,9 @@ public:
         }
         return nullptr;
     }
+    // The first component whose registered type is `type` or derives from
+    // it; none when there is none or the component's type is unregistered.
+    Component* GetComponent(const Framework::Type& type) const;
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> result;
@@ -71,6 +74,10 @@ public:
         return result;
     }
 
+    // Every T on this object and below it, depth first; with
+    // includeInactive false only objects active in the hierarchy count.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     // The first T on this object or its ancestors, nearest first; with
     // includeInactive false only objects active in the hierarchy count.
     template <class T>
@@ -100,6 +107,23 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return mSceneObject->GetComponent<T>();
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> result;
+    std::vector<const SceneObject*> stack{this};
+    while (!stack.empty()) {
+        const SceneObject* object = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !object->ActiveInHierarchy()) continue;
+        for (T* found : object->GetComponents<T>()) result.push_back(found);
+        const Transform& transform = *object->mTransform;
+        for (std::size_t i = transform.ChildCount(); i > 0; --i) {
+            stack.push_back(&transform.GetChild(i - 1).GetSceneObject());
+        }
+    }
+    return result;
 }
 
 template <class T>

@@ -82,4 +82,16 @@ Matrix4x4 Transform::LocalToWorldMatrix() const {
     return mParent ? mParent->LocalToWorldMatrix() * local : local;
 }
 
+Transform* Transform::FindByPath(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (std::size_t i = 0; i < ChildCount(); ++i) {
+        Transform& child = GetChild(i);
+        if (child.GetSceneObject().Name() != head) continue;
+        if (slash == std::string_view::npos) return &child;
+        if (Transform* found = child.FindByPath(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace Engine

@@ -28,6 +28,9 @@ public:
     Transform& GetChild(std::size_t index) const;
     // The first direct child with that name, or none.
     Transform* Find(std::string_view name) const;
+    // The first transform at a path of child names ("List/Item") below
+    // this one, trying every child of a name, or none.
+    Transform* FindByPath(std::string_view path) const;
 
     // The place among its parent's children, or among its scene's root
     // objects; a template root is alone (0).

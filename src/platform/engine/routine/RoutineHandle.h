@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace Engine {
@@ -22,8 +24,18 @@ public:
 
 private:
     friend class RoutineRunner;
-    explicit RoutineHandle(std::weak_ptr<RoutineEntry> entry) : mEntry(std::move(entry)) {}
+    friend struct std::hash<RoutineHandle>;
+    explicit RoutineHandle(std::weak_ptr<RoutineEntry> entry) : mKey(entry.lock().get()), mEntry(std::move(entry)) {}
+    // Only hashed: equal handles name one entry, so they share this address.
+    const RoutineEntry* mKey = nullptr;
     std::weak_ptr<RoutineEntry> mEntry;
 };
 
 }  // namespace Engine
+
+template <>
+struct std::hash<Engine::RoutineHandle> {
+    std::size_t operator()(const Engine::RoutineHandle& handle) const noexcept {
+        return std::hash<const void*>{}(handle.mKey);
+    }
+};
