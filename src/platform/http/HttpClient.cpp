@@ -297,6 +297,11 @@ struct HttpClient::Impl {
         }
         transfer.headerList = HeaderList(request);
         set(CURLOPT_HTTPHEADER, transfer.headerList.get());
+        if (request.stallTimeout.count() > 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(request.stallTimeout);
+            set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+            set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(seconds.count(), 1)));
+        }
         if (request.timeout.count() > 0) {
             const auto ms = std::chrono::ceil<std::chrono::milliseconds>(transfer.remaining);
             set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(ms.count(), 1)));
@@ -352,6 +357,17 @@ struct HttpClient::Impl {
                    Framework::Utility::Text::Format("The response is larger than the limit of {0} bytes.",
                                                     static_cast<std::uint64_t>(transfer.cap)));
             return;
+        }
+        if (code == CURLE_OPERATION_TIMEDOUT && transfer.request.stallTimeout.count() > 0) {
+            curl_off_t used = 0;
+            curl_easy_getinfo(transfer.easy.get(), CURLINFO_TOTAL_TIME_T, &used);
+            const bool whole = transfer.request.timeout.count() > 0 && std::chrono::microseconds(used) >= transfer.remaining;
+            if (!whole) {
+                Finish(transfer, HttpFailure::Timeout,
+                       Framework::Utility::Text::Format("No bytes arrived for {0} ms.",
+                                                        static_cast<std::int64_t>(transfer.request.stallTimeout.count())));
+                return;
+            }
         }
         if (code == CURLE_OPERATION_TIMEDOUT && transfer.request.timeout.count() > 0) {
             TimedOut(transfer);
@@ -475,7 +491,7 @@ Framework::Completion<HttpOutcome> HttpClient::Send(HttpRequest request, std::st
     {
         std::lock_guard lock(mImpl->mutex);
         transfer->id = ++mImpl->nextId;
-        transfer->cap = mImpl->settings.maxResponseBytes;
+        transfer->cap = request.maxBodyBytes > 0 ? request.maxBodyBytes : mImpl->settings.maxResponseBytes;
         transfer->caFile = mImpl->settings.caFile;
     }
     transfer->url = request.url;

@@ -22,6 +22,11 @@ struct HttpRequest {
     std::string contentType;
     // For the whole exchange, redirects included; zero means none.
     std::chrono::milliseconds timeout{0};
+    // Ends the request when no byte arrives for this long (whole seconds);
+    // zero means none. A slow body still coming is not cut.
+    std::chrono::milliseconds stallTimeout{0};
+    // A longer body fails with TooLarge; zero keeps the client's setting.
+    std::size_t maxBodyBytes = 0;
 };
 
 enum class HttpFailure : std::uint8_t {
