@@ -4,6 +4,8 @@
 #include "platform/packages/runtime/Remote.h"
 #include "platform/packages/runtime/Services.h"
 
+#include "platform/http/HttpClient.h"
+
 #include "support/NginxServer.h"
 #include "support/PythonHttpServer.h"
 
@@ -150,7 +152,9 @@ TEST_F(PackageRemoteIntegration, BadFilesAreRetriedReportedAndNeverKept) {
          },
          "SHA-256"},
         {"longer", [](const fs::path& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "tail"; }, "larger than"},
-        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, "bytes where the manifest says"},
+        // The short part is kept and asked for by range, which the server's
+        // shorter file cannot answer; the part is then dropped and so on.
+        {"shorter", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, "HTTP status 416"},
     };
     auto package = Start();
     Update(package);
@@ -179,7 +183,9 @@ TEST_F(PackageRemoteIntegration, BadFilesAreRetriedReportedAndNeverKept) {
         }
         EXPECT_EQ(tries, 4u);
         EXPECT_FALSE(fs::exists(package->CacheFolder() / Bundle("art").fileName));
-        EXPECT_FALSE(fs::exists(package->CacheFolder() / (Bundle("art").fileName + ".part")));
+        const fs::path part = package->CacheFolder() / (Bundle("art").fileName + ".part");
+        EXPECT_TRUE(!fs::exists(part) || fs::file_size(part) < Bundle("art").size);
+        fs::remove(part);
         fs::remove(package->CacheFolder() / Bundle("uses-art").fileName);
     }
 }
@@ -195,6 +201,64 @@ TEST_F(PackageRemoteIntegration, ADeadMainHostFallsBack) {
     ASSERT_TRUE(Frames(downloader));
     EXPECT_EQ(downloader->LastError(), "");
     EXPECT_LE(most, 2);
+}
+
+// The fault peer serves the host folder under /files/MODE/.
+class PackageFaultIntegration : public PackageRemoteIntegration {
+protected:
+    void SetUp() override {
+        PackageRemoteIntegration::SetUp();
+        mPeer = std::make_unique<Testing::PythonHttpServer>(std::vector<std::string>{"--root", (mFolder / "out" / "host").string()});
+    }
+    nlohmann::json Stats() const {
+        Http::HttpRequest request;
+        request.url = mPeer->Url("/stats");
+        auto outcome = Http::HttpClient::Shared().Send(request);
+        EXPECT_TRUE(Testing::WaitUntil([&] { return outcome.IsDone(); }, [] {}));
+        return nlohmann::json::parse(Http::BodyText(outcome.Result()->body));
+    }
+    // Every bundle of the package through `mode`, asserted to succeed.
+    std::shared_ptr<Packages::ResourceDownloaderOperation> DownloadAll(const std::string& mode, int maxConcurrent = 10) {
+        auto package = Start(mNginx->Url(""));
+        Update(package);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        auto faulty = Start(mPeer->Url("/files/" + mode));
+        auto downloader = faulty->CreateResourceDownloader(nullptr, maxConcurrent, 3, 60);
+        downloader->BeginDownload();
+        EXPECT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        for (const char* name : {"art", "uses-art", "movie"}) {
+            EXPECT_EQ(Testing::ReadText(faulty->CacheFolder() / Bundle(name).fileName), Testing::ReadText(Served(name))) << name;
+        }
+        return downloader;
+    }
+    std::unique_ptr<Testing::PythonHttpServer> mPeer;
+};
+
+TEST_F(PackageFaultIntegration, ADroppedBodyResumesWithARange) {
+    DownloadAll("drop");
+    EXPECT_EQ(Stats()["ranged"], 3);
+    EXPECT_EQ(Stats()["requests"], 6);
+}
+
+TEST_F(PackageFaultIntegration, AServerIgnoringTheRangeRestartsTheFile) {
+    // A part of the right file from an earlier, interrupted run.
+    const fs::path cache = mFolder / "persistent" / "ContentPackages" / "Fixture";
+    fs::create_directories(cache);
+    const std::string art = Testing::ReadText(Served("art"));
+    mFolder.Write(cache / (Bundle("art").fileName + ".part"), art.substr(0, art.size() / 3));
+    DownloadAll("ignore-range");
+    // One request a file: the whole body replaced the part in the same try.
+    EXPECT_EQ(Stats()["requests"], 3);
+}
+
+TEST_F(PackageFaultIntegration, AServerErrorIsRetriedAndInFlightStaysBounded) {
+    auto downloader = DownloadAll("flaky", 2);
+    EXPECT_EQ(downloader->CurrentDownloadCount(), 3);
+    EXPECT_EQ(Stats()["requests"], 6);
+    EXPECT_LE(Stats()["in_flight_max"].get<int>(), 2);
+    EXPECT_GE(Stats()["in_flight_max"].get<int>(), 1);
 }
 
 TEST_F(PackageRemoteIntegration, AStalledBodyEndsTheTryAfterTheSilence) {

@@ -9,6 +9,8 @@
 #include "platform/packages/runtime/Services.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +72,8 @@ void Attempt(std::shared_ptr<IRemoteServices> remote, std::string fileName, Fetc
     request.timeout = options.timeout;
     request.stallTimeout = options.stallTimeout;
     request.maxBodyBytes = options.maxBytes;
+    request.bodyFile = options.bodyFile;
+    request.rangeStart = options.rangeStart;
     Http::HttpClient::Shared().Send(std::move(request), cancel).OnCompleted([=](const auto& completion) mutable {
         Http::HttpOutcome outcome;
         try {
@@ -86,7 +90,10 @@ void Attempt(std::shared_ptr<IRemoteServices> remote, std::string fileName, Fetc
             retry(url + ": " + outcome->error);
             return;
         }
-        if (outcome->status != 200) {
+        const bool ranged = options.rangeStart > 0 && outcome->status == 206;
+        if (outcome->status != 200 && !ranged) {
+            // The part does not fit what the server has: start over.
+            if (outcome->status == 416 && !options.bodyFile.empty()) ::unlink(options.bodyFile.c_str());
             retry(url + ": HTTP status " + std::to_string(outcome->status));
             return;
         }
@@ -138,6 +145,57 @@ std::string CheckBundleBytes(const BundleInfo& info, std::span<const std::uint8_
         return info.fileName + ": " + std::to_string(bytes.size()) + " bytes where the manifest says " + std::to_string(info.size);
     }
     if (Sha256Hex(bytes) != info.sha256) return info.fileName + ": the SHA-256 does not match the manifest";
+    return {};
+}
+
+std::string CompletePartFile(const fs::path& folder, const BundleInfo& info) {
+    const fs::path part = folder / (info.fileName + ".part");
+    Fd file{::open(part.c_str(), O_RDWR | O_CLOEXEC)};
+    if (file.fd < 0) return info.fileName + ": nothing was received";
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return part.string() + ": " + std::strerror(errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size < info.size) {
+        return info.fileName + ": " + std::to_string(size) + " of " + std::to_string(info.size) + " bytes arrived";
+    }
+    std::string error;
+    if (size > info.size) {
+        error = info.fileName + ": " + std::to_string(size) + " bytes where the manifest says " + std::to_string(info.size);
+    } else {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+        std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+        while (ok) {
+            const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n)) == 1;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        ok = ok && EVP_DigestFinal_ex(ctx.get(), digest, &length) == 1;
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned int i = 0; i < length; ++i) {
+            hex += kHex[digest[i] >> 4];
+            hex += kHex[digest[i] & 15];
+        }
+        if (!ok) error = part.string() + ": could not be read";
+        else if (hex != info.sha256) error = info.fileName + ": the SHA-256 does not match the manifest";
+    }
+    if (error.empty() && ::fsync(file.fd) != 0) error = part.string() + ": " + std::strerror(errno);
+    if (error.empty() && ::rename(part.c_str(), (folder / info.fileName).c_str()) != 0) {
+        error = (folder / info.fileName).string() + ": " + std::strerror(errno);
+    }
+    if (!error.empty()) {
+        ::unlink(part.c_str());
+        return error;
+    }
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
     return {};
 }
 
@@ -245,6 +303,14 @@ void ResourceDownloaderOperation::Launch(std::size_t index) {
     // One byte over the size tells a longer body from a right one.
     options.maxBytes = static_cast<std::size_t>(f.info.size) + 1;
     options.tries = 1;
+    // A part left by an earlier try resumes; names carry the content hash,
+    // so its bytes belong to this very file.
+    const fs::path part = mSettings.cacheFolder / (f.info.fileName + ".part");
+    std::error_code ec;
+    fs::create_directories(mSettings.cacheFolder, ec);
+    const auto held = fs::file_size(part, ec);
+    if (!ec && held > 0 && held < f.info.size) options.rangeStart = held;
+    options.bodyFile = part.string();
     // Even tries go to the main host, odd ones to the fallback.
     auto remote = mSettings.remote;
     if (f.tries % 2 == 1 && remote) {
@@ -269,21 +335,13 @@ void ResourceDownloaderOperation::Launch(std::size_t index) {
                                 self->Landed(index, std::move(result));
                             });
                         };
-                        if (!error.empty()) {
-                            land(std::move(error));
-                            return;
-                        }
-                        // Hashing and writing run off the transfer worker.
-                        ContentPackages::Schedule(0, [land, info, cache, body = std::move(body)] {
-                            std::string result = CheckBundleBytes(info, body);
-                            if (result.empty()) {
-                                try {
-                                    WriteFileDurably(cache, info.fileName, body);
-                                } catch (const std::exception& e) {
-                                    result = e.what();
-                                }
-                            }
-                            land(std::move(result));
+                        (void)body;
+                        // Checking and renaming run off the transfer worker.
+                        ContentPackages::Schedule(0, [land, info, cache, error = std::move(error)] {
+                            std::string result = CompletePartFile(cache, info);
+                            // A failed transfer keeps its own error; a short
+                            // part stays for the next try.
+                            land(result.empty() || error.empty() ? std::move(result) : error);
                         });
                     });
 }

@@ -36,7 +36,15 @@ struct FetchOptions {
     std::size_t maxBytes = 0;
     int tries = 2;
     bool timeStamp = false;
+    // The body goes to this file (see Http::HttpRequest::bodyFile).
+    std::string bodyFile;
+    std::uint64_t rangeStart = 0;
 };
+
+// Gives "<name>.part" in `folder` its final name once its size and SHA-256
+// match `info`; flushed to disk first. A short part is kept for a ranged
+// retry, a wrong one removed. Returns the error, empty on success.
+std::string CompletePartFile(const std::filesystem::path& folder, const BundleInfo& info);
 void FetchRemoteFile(std::shared_ptr<IRemoteServices> remote, std::string fileName, FetchOptions options,
                      std::stop_token cancel, std::function<void(std::string error, std::vector<std::uint8_t> body)> done);
 
