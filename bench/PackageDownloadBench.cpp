@@ -35,7 +35,7 @@ private:
 struct FileSet {
     std::vector<Packages::BundleInfo> files;
     fs::path curlConfig;
-    std::string outputs;  // quoted paths for sha256sum
+    fs::path outputFolder;  // where curl writes
     std::int64_t bytes = 0;
 };
 
@@ -71,11 +71,11 @@ struct Peer {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
             const fs::path out = folder / ("curl-" + kind) / info.fileName;
             config += "url = \"" + nginx.Url("/" + info.fileName) + "\"\noutput = \"" + out.string() + "\"\n";
-            set.outputs += " '" + out.string() + "'";
             set.bytes += static_cast<std::int64_t>(size);
             set.files.push_back(std::move(info));
         }
-        fs::create_directories(folder / ("curl-" + kind));
+        set.outputFolder = folder / ("curl-" + kind);
+        fs::create_directories(set.outputFolder);
         set.curlConfig = folder.Write(kind + ".curl", config);
         return set;
     }
@@ -105,8 +105,10 @@ void Ours(benchmark::State& state, FileSet& set) {
 }
 
 void Curl(benchmark::State& state, FileSet& set, bool checkAndSync) {
-    std::string command = "curl -s -f --noproxy '*' --parallel --parallel-max 10 -K '" + set.curlConfig.string() + "'";
-    if (checkAndSync) command += " && sha256sum" + set.outputs + " > /dev/null && sync" + set.outputs;
+    std::string command =
+        "curl -s --no-progress-meter -f --noproxy '*' --parallel --parallel-max 10 -K '" + set.curlConfig.string() + "'";
+    // Through the folder: 2,000 paths overflow one shell argument.
+    if (checkAndSync) command += " && cd '" + set.outputFolder.string() + "' && sha256sum -- * > /dev/null && sync -- *";
     for (auto _ : state) {
         if (Framework::Testing::RunCommand(command).status != 0) state.SkipWithError("curl failed");
     }
