@@ -7,6 +7,12 @@ until it is stopped:
   /redirect?n=N        N redirects (code=302 by default) down to the echo;
                        with to=URL, one redirect there
   /bytes?n=N           N bytes; chunked=1 sends them without a length
+  /files/MODE/NAME     the file NAME of the folder given by --root, with
+                       byte ranges ("Range: bytes=N-"); MODE is ok, drop
+                       (a request without a range gets half the body and
+                       a closed connection), ignore-range (always the whole
+                       body with 200) or flaky (the first request of each
+                       name answers 503)
   /stats               the counters, itself not counted
   /echoed              the echoes of every request so far, as a JSON list,
                        itself neither counted nor kept
@@ -14,7 +20,9 @@ until it is stopped:
                        headers (names in lower case), body (hex)
 """
 
+import argparse
 import json
+import os
 import select
 import socket
 import threading
@@ -22,7 +30,9 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-stats = {"requests": 0, "slow_started": 0, "dropped": 0}
+stats = {"requests": 0, "slow_started": 0, "dropped": 0, "ranged": 0, "in_flight": 0, "in_flight_max": 0}
+files_root = None
+flaky_seen = set()
 stats_lock = threading.Lock()
 echoed = []
 
@@ -68,6 +78,15 @@ class Handler(BaseHTTPRequestHandler):
                 count("dropped")
                 self.close_connection = True
                 return None
+        if url.path.startswith("/files/"):
+            with stats_lock:
+                stats["in_flight"] += 1
+                stats["in_flight_max"] = max(stats["in_flight_max"], stats["in_flight"])
+            try:
+                return self.send_file(*url.path[len("/files/"):].split("/", 1))
+            finally:
+                with stats_lock:
+                    stats["in_flight"] -= 1
         if url.path == "/bytes":
             return self.send_bytes(int(query["n"]), query.get("chunked") == "1")
         echo = {
@@ -108,6 +127,47 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_file(self, mode, name):
+        path = os.path.join(files_root or "", os.path.basename(name))
+        if not files_root or not os.path.isfile(path):
+            return self.reply(404, b"missing", "text/plain")
+        with stats_lock:
+            first = (mode, name) not in flaky_seen
+            flaky_seen.add((mode, name))
+        if mode == "flaky" and first:
+            return self.reply(503, b"busy", "text/plain")
+        with open(path, "rb") as f:
+            body = f.read()
+        # Requests overlap long enough for the in-flight count to mean something.
+        time.sleep(0.05)
+        start = 0
+        ranged = self.headers.get("Range", "")
+        if ranged.startswith("bytes=") and ranged.endswith("-") and mode != "ignore-range":
+            count("ranged")
+            start = int(ranged[len("bytes="):-1])
+            if start >= len(body):
+                return self.reply(416, b"", "text/plain")
+        if start == 0 and mode == "drop":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return None
+        if start == 0:
+            return self.reply(200, body, "application/octet-stream")
+        extra = {"Content-Range": f"bytes {start}-{len(body) - 1}/{len(body)}"}
+        self.send_response(206)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body) - start))
+        for k, v in extra.items():
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body[start:])
+        return None
+
     def send_bytes(self, n, chunked):
         body = b"x" * n
         if not chunked:
@@ -124,6 +184,10 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
+    global files_root
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root")
+    files_root = parser.parse_args().root
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)

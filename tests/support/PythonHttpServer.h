@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Testing {
 
@@ -13,7 +14,8 @@ class PythonHttpServer {
 public:
     // Raises std::runtime_error when it does not come up within a few
     // seconds.
-    PythonHttpServer();
+    // `arguments` go to the script ("--root", a folder for /files/).
+    explicit PythonHttpServer(std::vector<std::string> arguments = {});
 
     int Port() const noexcept { return mPort; }
     // "http://127.0.0.1:<port>" followed by `path`.

@@ -1,6 +1,7 @@
 #include "engine/asset/BundleAssetHelper.h"
 
 #include "engine/asset/BundleHandles.h"
+#include "engine/asset/BundleUpdateOperations.h"
 #include "engine/asset/GameQueryServices.h"
 #include "engine/asset/RemoteServices.h"
 #include "framework/base/Exceptions.h"
@@ -169,24 +170,22 @@ void BundleAssetHelper::UnloadUnusedAssets(std::string_view packageName) { Packa
 
 void BundleAssetHelper::Destroy() { Packages::ContentPackages::Destroy(); }
 
-// The content server's operations come with the remote update of the
-// library; until then they are refused after the package check.
 std::shared_ptr<Framework::Asset::IUpdatePackageVersionOperation> BundleAssetHelper::UpdatePackageVersion(
     std::string_view packageName) {
-    Package(packageName);
-    throw Framework::NotSupportedException("UpdatePackageVersion needs the content server, which this build does not reach yet.");
+    return std::make_shared<Framework::Asset::BundleUpdatePackageVersionOperation>(
+        Package(packageName)->RequestPackageVersionAsync(true, 60));
 }
 
 std::shared_ptr<Framework::Asset::IUpdatePackageManifestOperation> BundleAssetHelper::UpdatePackageManifest(
-    std::string_view packageName, std::string_view, bool) {
-    Package(packageName);
-    throw Framework::NotSupportedException("UpdatePackageManifest needs the content server, which this build does not reach yet.");
+    std::string_view packageName, std::string_view packageVersion, bool forceOnSameVersion) {
+    return std::make_shared<Framework::Asset::BundleUpdatePackageManifestOperation>(
+        Package(packageName)->UpdatePackageManifestAsync(std::string(packageVersion), true, 60, forceOnSameVersion));
 }
 
-std::shared_ptr<Framework::Asset::IPackageDownloaderOperation> BundleAssetHelper::DownloadPackage(const Tags&,
+std::shared_ptr<Framework::Asset::IPackageDownloaderOperation> BundleAssetHelper::DownloadPackage(const Tags& tags,
                                                                                                  std::string_view packageName) {
-    Package(packageName);
-    throw Framework::NotSupportedException("DownloadPackage needs the content server, which this build does not reach yet.");
+    return std::make_shared<Framework::Asset::BundlePackageDownloaderOperation>(
+        Package(packageName)->CreateResourceDownloader(tags ? &*tags : nullptr, 10, 3, 60));
 }
 
 bool BundleAssetHelper::TryGetSpriteAssignedAtlasName(std::string_view packageName, std::string_view spriteName,

@@ -34,6 +34,13 @@ public:
         mList.clear();
         for (auto& h : list) h(args...);
     }
+    // Keeps the list: for notifications that repeat.
+    template <class... A>
+    void Invoke(A... args) const {
+        auto list = mList;
+        for (auto& h : list) h(args...);
+    }
+    bool Empty() const noexcept { return mList.empty(); }
     void Clear() { mList.clear(); }
 
 private:

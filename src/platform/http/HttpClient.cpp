@@ -6,7 +6,11 @@
 #include "framework/utility/Text.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -113,7 +117,45 @@ struct Transfer {
     std::string caFile;
     bool tooLarge = false;
     bool reserved = false;
+    // The body file, opened at the first byte of a 200 or 206 answer.
+    int fd = -1;
+    bool sinkChosen = false;
+
+    void CloseFile() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        sinkChosen = false;
+    }
+    ~Transfer() { CloseFile(); }
 };
+
+// Picks where the body goes once the status is known; false on a file error.
+bool ChooseSink(Transfer& transfer) {
+    transfer.sinkChosen = true;
+    const HttpRequest& request = transfer.request;
+    if (request.bodyFile.empty()) return true;
+    long status = 0;
+    curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    const bool ranged = status == 206 && request.rangeStart > 0;
+    if (status != 200 && !ranged) return true;
+    transfer.fd = ::open(request.bodyFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (ranged ? 0 : O_TRUNC), 0644);
+    if (transfer.fd < 0) return false;
+    const auto offset = static_cast<off_t>(ranged ? request.rangeStart : 0);
+    if (::ftruncate(transfer.fd, offset) != 0 || ::lseek(transfer.fd, offset, SEEK_SET) != offset) return false;
+    transfer.response->bodyOffset = static_cast<std::uint64_t>(offset);
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t written = ::write(fd, data, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        n -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
 
 // Filling a large body costs mostly page faults; large pages make far fewer.
 void AdviseLargePages(std::vector<std::uint8_t>& body) {
@@ -129,6 +171,18 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user)
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
     std::vector<std::uint8_t>& body = transfer.response->body;
+    if (!transfer.sinkChosen && !ChooseSink(transfer)) return 0;
+    if (transfer.fd >= 0) {
+        HttpResponse& response = *transfer.response;
+        const std::uint64_t held = response.bodyOffset + response.bodyBytes;
+        if (held > transfer.cap || n > transfer.cap - held) {
+            transfer.tooLarge = true;
+            return 0;
+        }
+        if (!WriteAll(transfer.fd, data, n)) return 0;
+        response.bodyBytes += n;
+        return n;
+    }
     if (n > transfer.cap - body.size()) {
         transfer.tooLarge = true;
         return 0;
@@ -272,6 +326,7 @@ struct HttpClient::Impl {
         set(CURLOPT_WRITEFUNCTION, &OnWrite);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
         set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+        // A resumed body is held to the cap exactly by the write callback.
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -297,6 +352,11 @@ struct HttpClient::Impl {
         }
         transfer.headerList = HeaderList(request);
         set(CURLOPT_HTTPHEADER, transfer.headerList.get());
+        if (request.stallTimeout.count() > 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(request.stallTimeout);
+            set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+            set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(seconds.count(), 1)));
+        }
         if (request.timeout.count() > 0) {
             const auto ms = std::chrono::ceil<std::chrono::milliseconds>(transfer.remaining);
             set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(ms.count(), 1)));
@@ -313,6 +373,7 @@ struct HttpClient::Impl {
             // "Name;" is how libcurl sends a header with an empty value.
             append(value.empty() ? name + ";" : name + ": " + value);
         }
+        if (request.rangeStart > 0) append("Range: bytes=" + std::to_string(request.rangeStart) + "-");
         if (request.body || request.method == "POST") {
             append(request.contentType.empty() ? "Content-Type:" : "Content-Type: " + request.contentType);
         }
@@ -352,6 +413,17 @@ struct HttpClient::Impl {
                    Framework::Utility::Text::Format("The response is larger than the limit of {0} bytes.",
                                                     static_cast<std::uint64_t>(transfer.cap)));
             return;
+        }
+        if (code == CURLE_OPERATION_TIMEDOUT && transfer.request.stallTimeout.count() > 0) {
+            curl_off_t used = 0;
+            curl_easy_getinfo(transfer.easy.get(), CURLINFO_TOTAL_TIME_T, &used);
+            const bool whole = transfer.request.timeout.count() > 0 && std::chrono::microseconds(used) >= transfer.remaining;
+            if (!whole) {
+                Finish(transfer, HttpFailure::Timeout,
+                       Framework::Utility::Text::Format("No bytes arrived for {0} ms.",
+                                                        static_cast<std::int64_t>(transfer.request.stallTimeout.count())));
+                return;
+            }
         }
         if (code == CURLE_OPERATION_TIMEDOUT && transfer.request.timeout.count() > 0) {
             TimedOut(transfer);
@@ -411,6 +483,7 @@ struct HttpClient::Impl {
         transfer.origin = std::move(*next);
         curl_multi_remove_handle(multi, transfer.easy.get());
         transfer.response->body.clear();
+        transfer.CloseFile();
         transfer.reserved = false;
         transfer.tooLarge = false;
         transfer.errorBuffer[0] = '\0';
@@ -423,6 +496,7 @@ struct HttpClient::Impl {
 
     void Finish(Transfer& transfer, HttpFailure failure, std::string error) {
         if (transfer.easy) curl_multi_remove_handle(multi, transfer.easy.get());
+        transfer.CloseFile();
         // Waits for a stop callback that runs at this moment on another thread.
         transfer.onCancel.reset();
         HttpOutcome response = std::move(transfer.response);
@@ -475,7 +549,7 @@ Framework::Completion<HttpOutcome> HttpClient::Send(HttpRequest request, std::st
     {
         std::lock_guard lock(mImpl->mutex);
         transfer->id = ++mImpl->nextId;
-        transfer->cap = mImpl->settings.maxResponseBytes;
+        transfer->cap = request.maxBodyBytes > 0 ? request.maxBodyBytes : mImpl->settings.maxResponseBytes;
         transfer->caFile = mImpl->settings.caFile;
     }
     transfer->url = request.url;

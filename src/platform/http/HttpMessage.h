@@ -22,6 +22,17 @@ struct HttpRequest {
     std::string contentType;
     // For the whole exchange, redirects included; zero means none.
     std::chrono::milliseconds timeout{0};
+    // Ends the request when no byte arrives for this long (whole seconds);
+    // zero means none. A slow body still coming is not cut.
+    std::chrono::milliseconds stallTimeout{0};
+    // A longer body fails with TooLarge; zero keeps the client's setting.
+    std::size_t maxBodyBytes = 0;
+    // When set, a 200 or 206 body goes to this file instead of the
+    // response: a 206 lands after the first `rangeStart` bytes, a 200
+    // replaces the file. Other answers stay in the response's body.
+    std::string bodyFile;
+    // Asks for the body from this byte on ("Range: bytes=N-"); zero asks for all.
+    std::uint64_t rangeStart = 0;
 };
 
 enum class HttpFailure : std::uint8_t {
@@ -40,6 +51,10 @@ struct HttpResponse {
     std::string error;
     int status = 0;
     std::vector<std::uint8_t> body;
+    // With a body file: where this answer's bytes began in it, and how many
+    // arrived (also when the transfer failed part way).
+    std::uint64_t bodyOffset = 0;
+    std::uint64_t bodyBytes = 0;
     // After redirects.
     std::string url;
 };

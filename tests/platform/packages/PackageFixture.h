@@ -83,7 +83,7 @@ protected:
     // Builds the description in `storedForm` with fresh keys and makes its
     // built-in folder the application's.
     void Build(std::string_view storedForm = "plain", bool editor = false, std::string_view package = "Fixture") {
-        nlohmann::json d = nlohmann::json::parse(kDescription);
+        nlohmann::json d = nlohmann::json::parse(mDescription);
         d["storedForm"] = storedForm;
         d["package"] = package;
         mFolder.Write("source/Fixture/description.json", d.dump());
@@ -137,6 +137,8 @@ protected:
     }
 
     TempFolder mFolder;
+    // What Build packs; tests may change it first.
+    std::string mDescription = kDescription;
     std::filesystem::path mSource;
     Packages::Manifest mManifest;
     std::uint8_t mXorKey = 0;

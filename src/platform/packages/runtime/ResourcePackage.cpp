@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <future>
+
 namespace Packages {
 namespace {
 
@@ -66,6 +68,19 @@ bool Matches(const Framework::SharedObject& object, const Framework::Type& type)
     return object && (object.GetType() == &type || (object.GetType() && type.IsAssignableFrom(*object.GetType())));
 }
 
+// A package's version, hash file and manifest in `folder`, checked against
+// each other.
+Manifest LoadSavedManifest(const fs::path& folder, const std::string& name) {
+    const std::string version = ParseVersionFile(ReadSmallFile(folder / VersionFileName(name)), VersionFileName(name));
+    const std::string manifestName = ManifestFileName(name, version);
+    const auto manifestBytes = ReadFileBytes(folder / manifestName);
+    const std::string hash = ParseHashFile(ReadSmallFile(folder / HashFileName(name, version)), HashFileName(name, version));
+    if (Sha256Hex(manifestBytes) != hash) Fail(manifestName + ": does not match its hash file");
+    auto manifest = ParseManifest(AsText(manifestBytes), manifestName);
+    if (manifest.package != name || manifest.version != version) Fail(manifestName + ": names another package or version");
+    return manifest;
+}
+
 }  // namespace
 
 struct ResourcePackage::Decoded {
@@ -83,12 +98,13 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
     mAutoDestroy = common.AutoDestroyAssetProvider;
 
     struct Loaded {
-        Manifest manifest;
+        std::optional<Manifest> manifest;
         fs::path folder;
         std::map<std::string, std::vector<std::uint8_t>> simulated;
     };
     std::function<Loaded()> work;
     if (const auto* editor = std::get_if<EditorSimulateModeParameters>(&parameters)) {
+        mMode = Mode::Editor;
         if (!Engine::Application::IsEditor()) {
             op->Finish("EditorSimulateMode runs only in the editor.");
             return op;
@@ -102,21 +118,31 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
             return loaded;
         };
     } else if (std::holds_alternative<OfflinePlayModeParameters>(parameters)) {
+        mMode = Mode::Offline;
         const fs::path folder = fs::path(Engine::Application::StreamingAssetsPath()) / mName;
         const std::string name = mName;
-        work = [folder, name] {
-            const std::string version = ParseVersionFile(ReadSmallFile(folder / VersionFileName(name)), VersionFileName(name));
-            const std::string manifestName = ManifestFileName(name, version);
-            const auto manifestBytes = ReadFileBytes(folder / manifestName);
-            const std::string hash = ParseHashFile(ReadSmallFile(folder / HashFileName(name, version)), HashFileName(name, version));
-            if (Sha256Hex(manifestBytes) != hash) Fail(manifestName + ": does not match its hash file");
-            auto manifest = ParseManifest(AsText(manifestBytes), manifestName);
-            if (manifest.package != name || manifest.version != version) Fail(manifestName + ": names another package or version");
-            return Loaded{std::move(manifest), folder, {}};
-        };
+        work = [folder, name] { return Loaded{LoadSavedManifest(folder, name), folder, {}}; };
     } else {
-        op->Finish("HostPlayMode and WebPlayMode need the content server, which this build does not reach yet.");
-        return op;
+        // Host mode keeps its downloads; web mode has no built-in files and
+        // caches only for the session.
+        const bool host = std::holds_alternative<HostPlayModeParameters>(parameters);
+        mMode = host ? Mode::Host : Mode::Web;
+        mRemote = host ? std::get<HostPlayModeParameters>(parameters).RemoteServices
+                       : std::get<WebPlayModeParameters>(parameters).RemoteServices;
+        mCache = fs::path(host ? Engine::Application::PersistentDataPath() : Engine::Application::TemporaryCachePath()) /
+                 "ContentPackages" / mName;
+        const fs::path builtin = host ? fs::path(Engine::Application::StreamingAssetsPath()) / mName : fs::path();
+        const fs::path cache = mCache;
+        const std::string name = mName;
+        work = [builtin, cache, name] {
+            std::error_code ec;
+            if (fs::exists(cache / VersionFileName(name), ec)) return Loaded{LoadSavedManifest(cache, name), builtin, {}};
+            if (!builtin.empty() && fs::exists(builtin / VersionFileName(name), ec)) {
+                return Loaded{LoadSavedManifest(builtin, name), builtin, {}};
+            }
+            // Nothing yet: the manifest update brings the first one.
+            return Loaded{std::nullopt, builtin, {}};
+        };
     }
 
     auto self = shared_from_this();
@@ -133,7 +159,7 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
                 self->mManifest = std::move(loaded->manifest);
                 self->mFolder = std::move(loaded->folder);
                 self->mSimulated = std::move(loaded->simulated);
-                op->mPackageVersion = self->mManifest->version;
+                op->mPackageVersion = self->GetPackageVersion();
                 std::weak_ptr<ResourcePackage> weak = self;
                 Engine::Scenes::AddSource([weak](std::string_view location) -> std::optional<std::string> {
                     auto package = weak.lock();
@@ -184,9 +210,8 @@ bool ResourcePackage::IsNeedDownloadFromRemote(std::string_view location) const 
     const AssetInfo* asset = FindAsset(location);
     if (!asset) return false;
     if (!mSimulated.empty()) return false;
-    std::error_code ec;
     for (const auto& b : mManifest->bundles) {
-        if (b.name == asset->bundle && !fs::exists(BundlePath(b), ec)) return true;
+        if (b.name == asset->bundle && !LocalPath(b)) return true;
     }
     return false;
 }
@@ -212,11 +237,50 @@ void ResourcePackage::ReleaseBundles(const std::vector<std::string>& bundles) {
     }
 }
 
-fs::path ResourcePackage::BundlePath(const BundleInfo& info) const { return mFolder / info.fileName; }
+fs::path ResourcePackage::BundlePath(const BundleInfo& info) const {
+    if (auto local = LocalPath(info)) return *local;
+    return mCache.empty() ? mFolder / info.fileName : mCache / info.fileName;
+}
+
+std::optional<fs::path> ResourcePackage::LocalPath(const BundleInfo& info) const {
+    std::error_code ec;
+    if (mMode == Mode::Host || mMode == Mode::Web) {
+        if (fs::exists(mCache / info.fileName, ec)) return mCache / info.fileName;
+        if (mMode == Mode::Web || !info.builtin) return std::nullopt;
+    }
+    if (fs::exists(mFolder / info.fileName, ec)) return mFolder / info.fileName;
+    return std::nullopt;
+}
+
+void ResourcePackage::FetchNow(const BundleInfo& info) const {
+    std::promise<std::string> landed;
+    auto result = landed.get_future();
+    FetchOptions options;
+    options.stallTimeout = std::chrono::seconds(60);
+    options.maxBytes = static_cast<std::size_t>(info.size) + 1;
+    options.tries = 4;
+    const fs::path cache = mCache;
+    FetchRemoteFile(mRemote, info.fileName, options, {}, [&landed, info, cache](std::string error, std::vector<std::uint8_t> body) {
+        if (error.empty()) error = CheckBundleBytes(info, body);
+        if (error.empty()) {
+            try {
+                WriteFileDurably(cache, info.fileName, body);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        landed.set_value(std::move(error));
+    });
+    if (std::string error = result.get(); !error.empty()) Fail(error);
+}
 
 std::shared_ptr<BundleReader> ResourcePackage::Open(const BundleInfo& info, bool sync) const {
     if (auto it = mSimulated.find(info.name); it != mSimulated.end()) {
         return std::make_shared<BundleReader>(std::make_shared<MemorySource>(it->second, info.fileName));
+    }
+    if (!LocalPath(info)) {
+        if ((mMode != Mode::Host && mMode != Mode::Web) || sync) Fail(info.fileName + ": the bundle file is missing");
+        FetchNow(info);
     }
     const fs::path path = BundlePath(info);
     struct stat st {};
@@ -584,6 +648,137 @@ std::shared_ptr<SceneHandle> ResourcePackage::LoadSceneAsync(std::string_view lo
         if (auto h = weak.lock()) h->Finish(op.Error());
     });
     return handle;
+}
+
+}  // namespace Packages
+
+namespace Packages {
+
+std::shared_ptr<UpdatePackageVersionOperation> ResourcePackage::RequestPackageVersionAsync(bool appendTimeTicks, int timeoutSeconds) {
+    auto op = std::make_shared<UpdatePackageVersionOperation>();
+    op->mPackageName = mName;
+    if (mMode != Mode::Host && mMode != Mode::Web) {
+        op->Finish("Only the host and web play modes ask the content server for a version.");
+        return op;
+    }
+    FetchOptions options;
+    options.timeout = std::chrono::seconds(std::max(timeoutSeconds, 1));
+    options.maxBytes = 4096;
+    options.timeStamp = appendTimeTicks;
+    const std::string fileName = VersionFileName(mName);
+    FetchRemoteFile(mRemote, fileName, options, {}, [op, fileName](std::string error, std::vector<std::uint8_t> body) {
+        std::string version;
+        if (error.empty()) {
+            try {
+                version = ParseVersionFile(AsText(body), fileName);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        Engine::PostToMainThread([op, error, version] {
+            op->mPackageVersion = version;
+            op->Finish(error);
+        });
+    });
+    return op;
+}
+
+std::shared_ptr<UpdatePackageManifestOperation> ResourcePackage::UpdatePackageManifestAsync(std::string version, bool autoSaveVersion,
+                                                                                            int timeoutSeconds,
+                                                                                            bool forceOnSameVersion) {
+    auto op = std::make_shared<UpdatePackageManifestOperation>();
+    op->mPackageName = mName;
+    if (mMode != Mode::Host && mMode != Mode::Web) {
+        op->Finish("Only the host and web play modes update their manifest.");
+        return op;
+    }
+    if (!forceOnSameVersion && mManifest && mManifest->version == version) {
+        op->Finish();
+        return op;
+    }
+    FetchOptions options;
+    options.timeout = std::chrono::seconds(std::max(timeoutSeconds, 1));
+    const std::string name = mName;
+    const std::string hashName = HashFileName(name, version);
+    const std::string manifestName = ManifestFileName(name, version);
+    const fs::path cache = mCache;
+    auto self = shared_from_this();
+    auto remote = mRemote;
+    const auto fail = [op](std::string error) { Engine::PostToMainThread([op, error] { op->Finish(error); }); };
+    options.maxBytes = 4096;
+    FetchRemoteFile(remote, hashName, options, {}, [=](std::string error, std::vector<std::uint8_t> hashBody) {
+        if (!error.empty()) return fail(error);
+        std::string hash;
+        try {
+            hash = ParseHashFile(AsText(hashBody), hashName);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        FetchOptions manifestOptions = options;
+        manifestOptions.maxBytes = kMaxManifestSize;
+        FetchRemoteFile(remote, manifestName, manifestOptions, {}, [=](std::string error2, std::vector<std::uint8_t> body) {
+            if (!error2.empty()) return fail(error2);
+            // Parsing and saving run on the package worker, off the transfer's.
+            ContentPackages::Schedule(0, [=, body = std::move(body)] {
+                std::shared_ptr<Manifest> manifest;
+                try {
+                    if (Sha256Hex(body) != hash) Fail(manifestName + ": does not match its hash file");
+                    manifest = std::make_shared<Manifest>(ParseManifest(AsText(body), manifestName));
+                    if (manifest->package != name || manifest->version != version) {
+                        Fail(manifestName + ": names another package or version");
+                    }
+                    const std::string_view hashText = AsText(hashBody);
+                    WriteFileDurably(cache, manifestName, body);
+                    WriteFileDurably(cache, hashName,
+                                     std::span(reinterpret_cast<const std::uint8_t*>(hashText.data()), hashText.size()));
+                    if (autoSaveVersion) {
+                        WriteFileDurably(cache, VersionFileName(name),
+                                         std::span(reinterpret_cast<const std::uint8_t*>(version.data()), version.size()));
+                    }
+                } catch (const std::exception& e) {
+                    return fail(e.what());
+                }
+                Engine::PostToMainThread([self, op, manifest] {
+                    {
+                        std::lock_guard lock(self->mMutex);
+                        self->mManifest = std::move(*manifest);
+                    }
+                    op->Finish();
+                });
+            });
+        });
+    });
+    return op;
+}
+
+std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDownloader(const std::vector<std::string>* tags,
+                                                                                       int maxConcurrent, int retries,
+                                                                                       int timeoutSeconds) {
+    std::vector<BundleInfo> files;
+    if (mManifest && (mMode == Mode::Host || mMode == Mode::Web)) {
+        std::vector<std::string> wanted;
+        const auto want = [&](const std::string& bundle) {
+            if (std::find(wanted.begin(), wanted.end(), bundle) == wanted.end()) wanted.push_back(bundle);
+        };
+        for (const auto& b : mManifest->bundles) {
+            const bool tagged = !tags || std::any_of(b.tags.begin(), b.tags.end(), [&](const std::string& t) {
+                return std::find(tags->begin(), tags->end(), t) != tags->end();
+            });
+            if (!tagged) continue;
+            want(b.name);
+            for (const auto& dep : b.dependencies) want(dep);
+        }
+        for (const auto& b : mManifest->bundles) {
+            if (std::find(wanted.begin(), wanted.end(), b.name) != wanted.end() && !LocalPath(b)) files.push_back(b);
+        }
+    }
+    ResourceDownloaderOperation::Settings settings;
+    settings.remote = mRemote;
+    settings.cacheFolder = mCache;
+    settings.maxConcurrent = maxConcurrent;
+    settings.retries = retries;
+    settings.stallTimeout = std::chrono::seconds(std::max(timeoutSeconds, 1));
+    return std::make_shared<ResourceDownloaderOperation>(mName, std::move(files), std::move(settings));
 }
 
 }  // namespace Packages

@@ -5,6 +5,7 @@
 #include "platform/packages/Bundle.h"
 #include "platform/packages/Manifest.h"
 #include "platform/packages/runtime/Handles.h"
+#include "platform/packages/runtime/Remote.h"
 #include "platform/packages/runtime/Services.h"
 
 #include <condition_variable>
@@ -53,6 +54,21 @@ public:
     // The number of open bundles (for tests and diagnostics).
     std::size_t OpenBundleCount() const;
 
+    // Host and web modes. The version file, with "?t=" and Unix milliseconds
+    // when `appendTimeTicks`; the time-out bounds each whole request.
+    std::shared_ptr<UpdatePackageVersionOperation> RequestPackageVersionAsync(bool appendTimeTicks, int timeoutSeconds);
+    // The hash file and manifest of `version`, checked and saved in the cache
+    // before they become active; the active version is done at once unless
+    // forced. `autoSaveVersion` also saves the version file.
+    std::shared_ptr<UpdatePackageManifestOperation> UpdatePackageManifestAsync(std::string version, bool autoSaveVersion,
+                                                                               int timeoutSeconds, bool forceOnSameVersion);
+    // The bundles of `tags` (every bundle when null) and their dependencies
+    // that are neither built in nor cached.
+    std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(const std::vector<std::string>* tags, int maxConcurrent,
+                                                                          int retries, int timeoutSeconds);
+    // Where downloads are kept; empty in the offline and editor modes.
+    const std::filesystem::path& CacheFolder() const noexcept { return mCache; }
+
     // Handles give back their bundles here.
     void ReleaseBundles(const std::vector<std::string>& bundles);
 
@@ -71,6 +87,10 @@ private:
     std::shared_ptr<BundleReader> Acquire(const std::string& bundleName, bool sync);
     std::shared_ptr<BundleReader> Open(const BundleInfo& info, bool sync) const;
     std::filesystem::path BundlePath(const BundleInfo& info) const;
+    // The bundle's file here, cached or built in; none when it must be fetched.
+    std::optional<std::filesystem::path> LocalPath(const BundleInfo& info) const;
+    // Fetches a bundle into the cache on the calling worker; raises on failure.
+    void FetchNow(const BundleInfo& info) const;
     Decoded Decode(const AssetInfo& asset, bool sync, std::vector<std::string>& acquired);
     // Runs on the worker (or at once for a sync load) and returns what the
     // main thread does at completion.
@@ -95,6 +115,9 @@ private:
     std::filesystem::path mFolder;                                 // offline: the built-in folder
     std::map<std::string, std::vector<std::uint8_t>> mSimulated;  // editor simulation: bundle bytes by name
     std::shared_ptr<IDecryptionServices> mDecryption;
+    enum class Mode { None, Editor, Offline, Host, Web } mMode = Mode::None;
+    std::filesystem::path mCache;  // host and web: downloads and saved manifests
+    std::shared_ptr<IRemoteServices> mRemote;
     bool mAutoDestroy = false;
 
     mutable std::mutex mMutex;

@@ -1,0 +1,294 @@
+#include "PackageFixture.h"
+
+#include "platform/engine/asset/Sprite.h"
+#include "platform/packages/runtime/Remote.h"
+#include "platform/packages/runtime/Services.h"
+
+#include "platform/http/HttpClient.h"
+
+#include "support/NginxServer.h"
+#include "support/PythonHttpServer.h"
+
+#include <fstream>
+#include <future>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ShellQuote;
+
+TEST(ContentUrls, PlainHttpOnlyToLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://cdn.example.test/a", true},
+        {"http://127.0.0.1:8080/a", true},
+        {"http://127.9.8.7/a", true},
+        {"http://localhost/a", true},
+        {"http://[::1]:81/a", true},
+        {"http://example.test/a", false},
+        {"http://127.0.0.1.example.test/a", false},
+        {"http://user@10.0.0.1/a", false},
+        {"ftp://127.0.0.1/a", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(Packages::IsAllowedContentUrl(url), allowed) << url;
+}
+
+class Hosts final : public Packages::IRemoteServices {
+public:
+    Hosts(std::string main, std::string fallback) : mMain(std::move(main)), mFallback(std::move(fallback)) {}
+    std::string GetRemoteMainURL(std::string_view fileName) override { return mMain + "/" + std::string(fileName); }
+    std::string GetRemoteFallbackURL(std::string_view fileName) override { return mFallback + "/" + std::string(fileName); }
+
+private:
+    std::string mMain, mFallback;
+};
+
+// Packages whose "art" and "uses-art" bundles are tagged for predownload and
+// not built in, served by nginx from corvel-pack's host folder.
+class PackageRemoteIntegration : public Testing::PackageFixture {
+protected:
+    void SetUp() override {
+        PackageFixture::SetUp();
+        auto d = nlohmann::json::parse(mDescription);
+        for (auto& b : d["bundles"]) {
+            const std::string name = b["name"];
+            if (name == "art" || name == "uses-art") {
+                b["builtin"] = false;
+                b["tags"] = {"Predownload"};
+            }
+            if (name == "movie") b["builtin"] = false;
+        }
+        mDescription = d.dump();
+        Build();
+        mNginx = std::make_unique<Testing::NginxServer>(
+            Testing::NginxOptions{false, "access_log " + (mFolder / "access.log").string() + ";"});
+        fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive);
+    }
+
+    std::string AccessLog() const { return Testing::ReadText(mFolder / "access.log"); }
+    fs::path Served(std::string_view bundle) const { return mNginx->DocumentRoot() / Bundle(bundle).fileName; }
+
+    std::shared_ptr<Packages::ResourcePackage> Start(std::string main = {}, std::string fallback = {}, bool web = false) {
+        if (main.empty()) main = mNginx->Url("");
+        if (fallback.empty()) fallback = main;
+        auto hosts = std::make_shared<Hosts>(main, fallback);
+        if (web) {
+            Packages::WebPlayModeParameters p;
+            p.RemoteServices = hosts;
+            return Init(p);
+        }
+        Packages::HostPlayModeParameters p;
+        p.RemoteServices = hosts;
+        return Init(p);
+    }
+
+    // Version and manifest brought up to date, asserted.
+    void Update(const std::shared_ptr<Packages::ResourcePackage>& package) {
+        auto version = package->RequestPackageVersionAsync(true, 60);
+        ASSERT_TRUE(Frames(version));
+        ASSERT_EQ(version->LastError(), "");
+        EXPECT_EQ(version->PackageVersion(), "3.0.0");
+        auto manifest = package->UpdatePackageManifestAsync(version->PackageVersion(), true, 60, false);
+        ASSERT_TRUE(Frames(manifest));
+        ASSERT_EQ(manifest->LastError(), "");
+    }
+
+    static std::vector<std::string> Predownload() { return {"Predownload"}; }
+
+    std::unique_ptr<Testing::NginxServer> mNginx;
+};
+
+TEST_F(PackageRemoteIntegration, HostRoadDownloadsVerifiesAndKeepsTheCache) {
+    auto package = Start();
+    EXPECT_EQ(package->GetPackageVersion(), "3.0.0");  // the built-in manifest
+    Update(package);
+    EXPECT_NE(AccessLog().find("GET /Fixture.version?t="), std::string::npos) << AccessLog();
+    const auto tags = Predownload();
+    auto downloader = package->CreateResourceDownloader(&tags, 10, 3, 60);
+    ASSERT_EQ(downloader->TotalDownloadCount(), 2);
+    EXPECT_EQ(downloader->TotalDownloadBytes(), static_cast<std::int64_t>(Bundle("art").size + Bundle("uses-art").size));
+    std::vector<bool> over;
+    downloader->AddOnDownloadOver([&](bool ok) { over.push_back(ok); });
+    EXPECT_TRUE(package->IsNeedDownloadFromRemote("UI/corner"));
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    EXPECT_EQ(downloader->LastError(), "");
+    EXPECT_EQ(over, std::vector<bool>{true});
+    EXPECT_EQ(downloader->CurrentDownloadCount(), 2);
+    for (const char* name : {"art", "uses-art"}) {
+        const fs::path cached = package->CacheFolder() / Bundle(name).fileName;
+        const auto sum = Framework::Testing::RunCommand("sha256sum " + ShellQuote(cached));
+        EXPECT_EQ(sum.output.substr(0, 64), Bundle(name).sha256) << name;
+    }
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("UI/corner"));
+    auto corner = package->LoadAssetSync("UI/corner", Framework::TypeOf<Engine::Sprite>());
+    EXPECT_EQ(corner->LastError(), "");
+    corner->Release();
+
+    // A second start reads the saved manifest and fetches no bundle.
+    Packages::ContentPackages::Destroy();
+    Packages::ContentPackages::Initialize();
+    const std::string before = AccessLog();
+    auto again = Start();
+    EXPECT_EQ(again->CreateResourceDownloader(&tags, 10, 3, 60)->TotalDownloadCount(), 0);
+    EXPECT_EQ(AccessLog(), before);
+    auto same = again->UpdatePackageManifestAsync("3.0.0", true, 60, false);
+    EXPECT_TRUE(same->IsDone());  // the active version, done at once
+    EXPECT_EQ(AccessLog(), before);
+}
+
+TEST_F(PackageRemoteIntegration, BadFilesAreRetriedReportedAndNeverKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& served)> damage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }, "HTTP status 404"},
+        {"wrong bytes",
+         [](const fs::path& f) {
+             std::fstream s(f, std::ios::in | std::ios::out | std::ios::binary);
+             s.seekp(10);
+             s.put('\x5a').put('\x5b');
+         },
+         "SHA-256"},
+        {"longer", [](const fs::path& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "tail"; }, "larger than"},
+        // The short part is kept and asked for by range, which the server's
+        // shorter file cannot answer; the part is then dropped and so on.
+        {"shorter", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, "HTTP status 416"},
+    };
+    auto package = Start();
+    Update(package);
+    const std::string original = Testing::ReadText(Served("art"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream(Served("art"), std::ios::binary | std::ios::trunc) << original;
+        }
+        c.damage(Served("art"));
+        const auto log = AccessLog();
+        const std::vector<std::string> tags{"Predownload"};
+        auto downloader = package->CreateResourceDownloader(&tags, 10, 3, 60);
+        std::vector<std::string> errors;
+        downloader->AddOnDownloadError([&](const std::string& file, const std::string& error) { errors.push_back(file + ": " + error); });
+        downloader->BeginDownload();
+        ASSERT_TRUE(Frames(downloader));
+        EXPECT_NE(downloader->LastError().find(c.error), std::string::npos) << downloader->LastError();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(Bundle("art").fileName, 0), 0u);
+        // Four tries of the bad file.
+        const std::string later = AccessLog().substr(log.size());
+        std::size_t tries = 0;
+        for (auto at = later.find(Bundle("art").fileName); at != std::string::npos; at = later.find(Bundle("art").fileName, at + 1)) {
+            ++tries;
+        }
+        EXPECT_EQ(tries, 4u);
+        EXPECT_FALSE(fs::exists(package->CacheFolder() / Bundle("art").fileName));
+        const fs::path part = package->CacheFolder() / (Bundle("art").fileName + ".part");
+        EXPECT_TRUE(!fs::exists(part) || fs::file_size(part) < Bundle("art").size);
+        fs::remove(part);
+        fs::remove(package->CacheFolder() / Bundle("uses-art").fileName);
+    }
+}
+
+TEST_F(PackageRemoteIntegration, ADeadMainHostFallsBack) {
+    auto package = Start("http://127.0.0.1:1", mNginx->Url(""));
+    Update(package);
+    auto downloader = package->CreateResourceDownloader(nullptr, 2, 3, 60);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 3);  // art, uses-art, movie
+    int most = 0;
+    downloader->AddOnStartDownloadFile([&](const std::string&, std::int64_t) { most = std::max(most, downloader->InFlight()); });
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    EXPECT_EQ(downloader->LastError(), "");
+    EXPECT_LE(most, 2);
+}
+
+// The fault peer serves the host folder under /files/MODE/.
+class PackageFaultIntegration : public PackageRemoteIntegration {
+protected:
+    void SetUp() override {
+        PackageRemoteIntegration::SetUp();
+        mPeer = std::make_unique<Testing::PythonHttpServer>(std::vector<std::string>{"--root", (mFolder / "out" / "host").string()});
+    }
+    nlohmann::json Stats() const {
+        Http::HttpRequest request;
+        request.url = mPeer->Url("/stats");
+        auto outcome = Http::HttpClient::Shared().Send(request);
+        EXPECT_TRUE(Testing::WaitUntil([&] { return outcome.IsDone(); }, [] {}));
+        return nlohmann::json::parse(Http::BodyText(outcome.Result()->body));
+    }
+    // Every bundle of the package through `mode`, asserted to succeed.
+    std::shared_ptr<Packages::ResourceDownloaderOperation> DownloadAll(const std::string& mode, int maxConcurrent = 10) {
+        auto package = Start(mNginx->Url(""));
+        Update(package);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        auto faulty = Start(mPeer->Url("/files/" + mode));
+        auto downloader = faulty->CreateResourceDownloader(nullptr, maxConcurrent, 3, 60);
+        downloader->BeginDownload();
+        EXPECT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        for (const char* name : {"art", "uses-art", "movie"}) {
+            EXPECT_EQ(Testing::ReadText(faulty->CacheFolder() / Bundle(name).fileName), Testing::ReadText(Served(name))) << name;
+        }
+        return downloader;
+    }
+    std::unique_ptr<Testing::PythonHttpServer> mPeer;
+};
+
+TEST_F(PackageFaultIntegration, ADroppedBodyResumesWithARange) {
+    DownloadAll("drop");
+    EXPECT_EQ(Stats()["ranged"], 3);
+    EXPECT_EQ(Stats()["requests"], 6);
+}
+
+TEST_F(PackageFaultIntegration, AServerIgnoringTheRangeRestartsTheFile) {
+    // A part of the right file from an earlier, interrupted run.
+    const fs::path cache = mFolder / "persistent" / "ContentPackages" / "Fixture";
+    fs::create_directories(cache);
+    const std::string art = Testing::ReadText(Served("art"));
+    mFolder.Write(cache / (Bundle("art").fileName + ".part"), art.substr(0, art.size() / 3));
+    DownloadAll("ignore-range");
+    // One request a file: the whole body replaced the part in the same try.
+    EXPECT_EQ(Stats()["requests"], 3);
+}
+
+TEST_F(PackageFaultIntegration, AServerErrorIsRetriedAndInFlightStaysBounded) {
+    auto downloader = DownloadAll("flaky", 2);
+    EXPECT_EQ(downloader->CurrentDownloadCount(), 3);
+    EXPECT_EQ(Stats()["requests"], 6);
+    EXPECT_LE(Stats()["in_flight_max"].get<int>(), 2);
+    EXPECT_GE(Stats()["in_flight_max"].get<int>(), 1);
+}
+
+TEST_F(PackageRemoteIntegration, AStalledBodyEndsTheTryAfterTheSilence) {
+    Testing::PythonHttpServer slow;
+    auto hosts = std::make_shared<Hosts>(slow.Url("/slow?ms=6000&f="), slow.Url("/slow?ms=6000&f="));
+    Packages::FetchOptions options;
+    options.stallTimeout = std::chrono::seconds(1);
+    options.tries = 1;
+    std::promise<std::string> result;
+    const auto start = std::chrono::steady_clock::now();
+    Packages::FetchRemoteFile(hosts, "x.bundle", options, {},
+                              [&](std::string error, std::vector<std::uint8_t>) { result.set_value(std::move(error)); });
+    const std::string error = result.get_future().get();
+    EXPECT_NE(error.find("No bytes arrived"), std::string::npos) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(PackageRemoteIntegration, WebModeFetchesOnAsyncLoadOnly) {
+    auto package = Start({}, {}, true);
+    EXPECT_EQ(package->GetPackageVersion(), "");
+    Update(package);
+    auto sync = package->LoadAssetSync("UI/corner", Framework::TypeOf<Engine::Sprite>());
+    EXPECT_NE(sync->LastError().find("missing"), std::string::npos) << sync->LastError();
+    sync->Release();
+    auto async = package->LoadAssetAsync("UI/corner", Framework::TypeOf<Engine::Sprite>());
+    ASSERT_TRUE(Frames(async));
+    EXPECT_EQ(async->LastError(), "");
+    async->Release();
+    EXPECT_TRUE(fs::exists(package->CacheFolder() / Bundle("uses-art").fileName));
+    EXPECT_TRUE(fs::path(package->CacheFolder()).string().starts_with((mFolder / "cache").string()));
+}
+
+}  // namespace
