@@ -233,6 +233,8 @@ TEST_F(SandpiperVideoDecoderThreads, StrideIsHiddenAndAlphaHalvesTheImage) {
     EXPECT_FLOAT_EQ(*image->Material()->GetFloat("_TransitionReverse"), 1);
 
     decoder->SetAlphaType(PlayAlphaType::BottomSide);
+    // The layout follows the frame shown after the change, which a loaded machine may not have shown yet.
+    ShowNext();
     EXPECT_EQ(image->GetRectTransform()->SizeDelta(), (Engine::Vector2{1024, 16}));
     EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P_Alpha_Bottom");
 }

@@ -40,7 +40,8 @@ Component& SceneObject::AddComponent(const Framework::Type& type) {
 Component* SceneObject::GetComponent(const Framework::Type& type) const {
     auto& registry = Framework::TypeRegistry::Instance();
     for (const auto& component : mComponents) {
-        const Framework::Type* own = registry.Find(typeid(*component));
+        const Component& held = *component;
+        const Framework::Type* own = registry.Find(typeid(held));
         if (own != nullptr && type.IsAssignableFrom(*own)) return component.get();
     }
     return nullptr;
