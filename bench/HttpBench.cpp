@@ -13,7 +13,7 @@
 #include "platform/engine/services/Console.h"
 #include "platform/http/HttpClient.h"
 #include "support/Command.h"
-#include "support/NginxServer.h"
+#include "support/http/NginxServer.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "platform/packages/runtime/Services.h"
 
 #include "support/Command.h"
-#include "support/NginxServer.h"
+#include "support/http/NginxServer.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>

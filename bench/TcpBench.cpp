@@ -9,7 +9,7 @@
 #include "net/common/CommonChannel.h"
 #include "net/tcp/TcpConnection.h"
 
-#include "support/TestCodec.h"
+#include "support/net/TestCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio.hpp>

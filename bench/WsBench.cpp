@@ -7,8 +7,8 @@
 #include "net/ws/WebSocketChannel.h"
 #include "platform/engine/Engine.h"
 
-#include "support/TestCodec.h"
-#include "support/WebSocketTestServer.h"
+#include "support/net/TestCodec.h"
+#include "support/net/WebSocketTestServer.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/beast/core.hpp>

@@ -5,7 +5,7 @@
 #include "framework/base/Exceptions.h"
 #include "framework/http/HttpResponseType.h"
 #include "platform/engine/Engine.h"
-#include "support/FakeHttpManager.h"
+#include "support/http/FakeHttpManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "net/channel/NetWorkProfiler.h"
 #include "net/connection/AsyncResult.h"
 
-#include "support/RecordingChannel.h"
-#include "support/TestCodec.h"
+#include "support/net/RecordingChannel.h"
+#include "support/net/TestCodec.h"
 #include "support/Throws.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "net/common/CommonChannel.h"
 #include "net/tcp/TcpConnectOption.h"
 
-#include "support/ChannelEventLog.h"
-#include "support/LoopbackListeners.h"
-#include "support/TcpFramingPeer.h"
-#include "support/TestCodec.h"
+#include "support/net/ChannelEventLog.h"
+#include "support/net/LoopbackListeners.h"
+#include "support/net/TcpFramingPeer.h"
+#include "support/net/TestCodec.h"
 #include "support/WaitUntil.h"
 
 #include <gmock/gmock.h>

@@ -3,11 +3,11 @@
 #include "net/common/CommonChannel.h"
 #include "net/tcp/TcpConnectOption.h"
 
-#include "support/ChannelEventLog.h"
-#include "support/LoopbackListeners.h"
-#include "support/ScriptedConnection.h"
-#include "support/TcpFramingPeer.h"
-#include "support/TestCodec.h"
+#include "support/net/ChannelEventLog.h"
+#include "support/net/LoopbackListeners.h"
+#include "support/net/ScriptedConnection.h"
+#include "support/net/TcpFramingPeer.h"
+#include "support/net/TestCodec.h"
 #include "support/Throws.h"
 #include "support/WaitUntil.h"
 

@@ -5,9 +5,9 @@
 #include "net/engine/HttpComponent.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
-#include "support/HttpPeerSuite.h"
-#include "support/NginxServer.h"
-#include "support/PythonHttpServer.h"
+#include "support/http/HttpPeerSuite.h"
+#include "support/http/NginxServer.h"
+#include "support/http/PythonHttpServer.h"
 #include "support/WaitUntil.h"
 
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 #include "framework/reference/ReferencePool.h"
 #include "net/http/HttpHandle.h"
 #include "support/RecordingLogHelper.h"
-#include "support/ScriptedHttpHelper.h"
+#include "support/http/ScriptedHttpHelper.h"
 #include "support/Throws.h"
 
 #include <gmock/gmock.h>

@@ -4,7 +4,7 @@
 #include "framework/http/IHttpManager.h"
 #include "net/NetTypes.h"
 #include "net/engine/HttpComponent.h"
-#include "support/HttpPeerSuite.h"
+#include "support/http/HttpPeerSuite.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>

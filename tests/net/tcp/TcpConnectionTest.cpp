@@ -1,9 +1,9 @@
 #include "net/tcp/TcpConnection.h"
 
-#include "support/ConnectionResults.h"
-#include "support/LoopbackListeners.h"
-#include "support/TcpFramingPeer.h"
-#include "support/TestCodec.h"
+#include "support/net/ConnectionResults.h"
+#include "support/net/LoopbackListeners.h"
+#include "support/net/TcpFramingPeer.h"
+#include "support/net/TestCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/services/Console.h"
 
-#include "support/ChannelEventLog.h"
-#include "support/LoopbackListeners.h"
+#include "support/net/ChannelEventLog.h"
+#include "support/net/LoopbackListeners.h"
 #include "support/TempFolder.h"
 #include "support/TestCertificates.h"
-#include "support/TestCodec.h"
+#include "support/net/TestCodec.h"
 #include "support/WaitUntil.h"
-#include "support/WebSocketTestServer.h"
+#include "support/net/WebSocketTestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

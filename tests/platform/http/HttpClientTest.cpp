@@ -1,7 +1,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpStatus.h"
-#include "support/HttpPeerSuite.h"
-#include "support/NginxServer.h"
+#include "support/http/HttpPeerSuite.h"
+#include "support/http/NginxServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/http/WebRequest.h"
-#include "support/HttpPeerSuite.h"
+#include "support/http/HttpPeerSuite.h"
 
 #include <gtest/gtest.h>
 

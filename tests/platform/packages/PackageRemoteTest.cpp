@@ -6,8 +6,8 @@
 
 #include "platform/http/HttpClient.h"
 
-#include "support/NginxServer.h"
-#include "support/PythonHttpServer.h"
+#include "support/http/NginxServer.h"
+#include "support/http/PythonHttpServer.h"
 
 #include <fstream>
 #include <future>

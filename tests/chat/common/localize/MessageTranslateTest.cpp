@@ -5,7 +5,7 @@
 #include "platform/engine/services/Console.h"
 #include "platform/http/HttpClient.h"
 #include "support/Command.h"
-#include "support/TranslationPeer.h"
+#include "support/http/TranslationPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/WebSocketTestServer.h"
+#include "support/net/WebSocketTestServer.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

@@ -5,7 +5,7 @@
 // link corvel_platform_http.
 
 #include "platform/http/HttpClient.h"
-#include "support/PythonHttpServer.h"
+#include "support/http/PythonHttpServer.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>

@@ -60,10 +60,10 @@ async def read_message(reader, slow):
             return bytes(body), lengths
 
 
-def message_bytes(index, spec):
-    text = spec.encode()
-    if spec.startswith("#"):
-        count = int(spec[1:])
+def message_bytes(index, shape):
+    text = shape.encode()
+    if shape.startswith("#"):
+        count = int(shape[1:])
         text = bytes(ord("a") + i % 26 for i in range(count))
     return struct.pack("<I", index + 1) + text
 

@@ -47,7 +47,7 @@ private:
 
 inline TranslationPeer::TranslationPeer()
     : mCertificates(TestCertificates::Make(mFolder.Path())),
-      mProcess({"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/TranslationPeer.py", mCertificates.certificateFile.string(),
+      mProcess({"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/http/TranslationPeer.py", mCertificates.certificateFile.string(),
                 mCertificates.keyFile.string()}) {
     const auto line = mProcess.ReadLine(std::chrono::seconds(10));
     if (!line) throw std::runtime_error("the translation peer did not start");

@@ -5,7 +5,7 @@
 #include "net/channel/NetChannelConnectedEventArgs.h"
 #include "net/channel/NetChannelReceivePushMsgEventArgs.h"
 
-#include "support/TestCodec.h"
+#include "support/net/TestCodec.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "support/FakeHttpManager.h"
+#include "support/http/FakeHttpManager.h"
 
 #include "framework/base/Exceptions.h"
 #include "framework/base/Reference.h"

@@ -1,4 +1,4 @@
-#include "support/NginxServer.h"
+#include "support/http/NginxServer.h"
 
 #include "support/TestCertificates.h"
 

@@ -1,4 +1,4 @@
-#include "support/TcpFramingPeer.h"
+#include "support/net/TcpFramingPeer.h"
 
 #include <stdexcept>
 
@@ -7,7 +7,7 @@ namespace Testing {
 namespace {
 
 std::vector<std::string> Command(const std::string& mode, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/TcpFramingPeer.py", mode};
+    std::vector<std::string> argv{"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/net/TcpFramingPeer.py", mode};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

@@ -1,4 +1,4 @@
-#include "support/PythonHttpServer.h"
+#include "support/http/PythonHttpServer.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -8,7 +8,7 @@ namespace Testing {
 namespace {
 
 std::vector<std::string> Command(std::vector<std::string> arguments) {
-    std::vector<std::string> command{"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/HttpEchoServer.py"};
+    std::vector<std::string> command{"/usr/bin/python3", CORVEL_TEST_SUPPORT_DIR "/http/HttpEchoServer.py"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
