@@ -265,25 +265,4 @@ void BundleSceneHandle::Clear() {
     mReferenced = false;
 }
 
-// ---- BundleInitPackageOperation
-
-BundleInitPackageOperation::BundleInitPackageOperation(std::shared_ptr<Packages::InitializationOperation> operation)
-    : mOperation(std::move(operation)) {
-    mToken = mOperation->AddCompleted([this] {
-        auto copy = mComplete;
-        copy.TakeAndInvoke(static_cast<Framework::Asset::IInitPackageOperation*>(this));
-    });
-}
-
-BundleInitPackageOperation::~BundleInitPackageOperation() { mOperation->RemoveCompleted(mToken); }
-
-void BundleInitPackageOperation::AddCompleted(CompletedHandler handler) {
-    if (!handler) return;
-    if (IsDone()) {
-        handler(this);
-        return;
-    }
-    mComplete.Add(handler);
-}
-
 }  // namespace EngineFramework

@@ -8,6 +8,8 @@
 #include "framework/base/Reference.h"
 #include "platform/packages/runtime/Handles.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,28 +183,63 @@ private:
     bool mReferenced = false;
 };
 
-class BundleInitPackageOperation final : public Framework::Asset::IInitPackageOperation, public Framework::IRoutine {
+// What every engine-side package operation shares: its state read from the
+// library's operation, and completion listeners that each run once, at
+// completion or at once when the operation is already done.
+template <class Interface, class Operation>
+class BundleOperationAdapter : public Interface, public Framework::IRoutine {
 public:
-    explicit BundleInitPackageOperation(std::shared_ptr<Packages::InitializationOperation> operation);
-    ~BundleInitPackageOperation() override;
-    BundleInitPackageOperation(const BundleInitPackageOperation&) = delete;
-    BundleInitPackageOperation& operator=(const BundleInitPackageOperation&) = delete;
+    using CompletedHandler = typename Interface::CompletedHandler;
 
-    std::string PackageVersion() const override { return mOperation->PackageVersion(); }
+    BundleOperationAdapter(const BundleOperationAdapter&) = delete;
+    BundleOperationAdapter& operator=(const BundleOperationAdapter&) = delete;
+    ~BundleOperationAdapter() override { mOperation->RemoveCompleted(mToken); }
+
     std::string PackageName() const override { return mOperation->PackageName(); }
     std::string Error() const override { return mOperation->LastError(); }
     float Progress() const override { return mOperation->Progress(); }
     bool IsDone() const override { return mOperation->IsDone(); }
-    void AddCompleted(CompletedHandler handler) override;
+    void AddCompleted(CompletedHandler handler) override {
+        if (!handler) return;
+        if (IsDone()) {
+            handler(this);
+            return;
+        }
+        mComplete.Add(handler);
+    }
     void RemoveCompleted(CompletedHandler handler) override { mComplete.Remove(handler); }
     Framework::Completion<> Task() const override { return mOperation->Task(); }
     Framework::IRoutine* GetEnumerator() override { return this; }
     bool MoveNext() override { return !IsDone(); }
 
+protected:
+    explicit BundleOperationAdapter(std::shared_ptr<Operation> operation) : mOperation(std::move(operation)) {}
+
+    // Called from the most derived constructor, so `beforeCompleted` never
+    // meets a half-built object even when the operation is already done.
+    void ListenForCompletion(std::function<void()> beforeCompleted = {}) {
+        mToken = mOperation->AddCompleted([this, beforeCompleted = std::move(beforeCompleted)] {
+            if (beforeCompleted) beforeCompleted();
+            mComplete.TakeAndInvoke(static_cast<Interface*>(this));
+        });
+    }
+
+    std::shared_ptr<Operation> mOperation;
+
 private:
-    std::shared_ptr<Packages::InitializationOperation> mOperation;
     std::uint64_t mToken = 0;
     CallbackList<CompletedHandler> mComplete;
+};
+
+class BundleInitPackageOperation final
+    : public BundleOperationAdapter<Framework::Asset::IInitPackageOperation, Packages::InitializationOperation> {
+public:
+    explicit BundleInitPackageOperation(std::shared_ptr<Packages::InitializationOperation> operation)
+        : BundleOperationAdapter(std::move(operation)) {
+        ListenForCompletion();
+    }
+
+    std::string PackageVersion() const override { return mOperation->PackageVersion(); }
 };
 
 }  // namespace EngineFramework

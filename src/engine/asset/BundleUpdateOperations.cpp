@@ -4,43 +4,6 @@
 #include "framework/base/Exceptions.h"
 
 namespace Framework::Asset {
-namespace {
-
-template <class Adapter, class Handler>
-void AddOrRun(Adapter* adapter, EngineFramework::CallbackList<Handler>& list, Handler handler) {
-    if (!handler) return;
-    if (adapter->IsDone()) {
-        handler(adapter);
-        return;
-    }
-    list.Add(handler);
-}
-
-}  // namespace
-
-BundleUpdatePackageVersionOperation::BundleUpdatePackageVersionOperation(
-    std::shared_ptr<Packages::UpdatePackageVersionOperation> operation)
-    : mOperation(std::move(operation)) {
-    mToken = mOperation->AddCompleted([this] { mComplete.TakeAndInvoke(static_cast<IUpdatePackageVersionOperation*>(this)); });
-}
-
-BundleUpdatePackageVersionOperation::~BundleUpdatePackageVersionOperation() { mOperation->RemoveCompleted(mToken); }
-
-void BundleUpdatePackageVersionOperation::AddCompleted(CompletedHandler handler) {
-    AddOrRun(static_cast<IUpdatePackageVersionOperation*>(this), mComplete, handler);
-}
-
-BundleUpdatePackageManifestOperation::BundleUpdatePackageManifestOperation(
-    std::shared_ptr<Packages::UpdatePackageManifestOperation> operation)
-    : mOperation(std::move(operation)) {
-    mToken = mOperation->AddCompleted([this] { mComplete.TakeAndInvoke(static_cast<IUpdatePackageManifestOperation*>(this)); });
-}
-
-BundleUpdatePackageManifestOperation::~BundleUpdatePackageManifestOperation() { mOperation->RemoveCompleted(mToken); }
-
-void BundleUpdatePackageManifestOperation::AddCompleted(CompletedHandler handler) {
-    AddOrRun(static_cast<IUpdatePackageManifestOperation*>(this), mComplete, handler);
-}
 
 void BundlePackageDownloaderOperation::Stopwatch::Start() {
     if (!startedNs) startedNs = Clock::Current().MonotonicNanoseconds();
@@ -59,11 +22,8 @@ std::int64_t BundlePackageDownloaderOperation::Stopwatch::ElapsedMs() const {
 }
 
 BundlePackageDownloaderOperation::BundlePackageDownloaderOperation(std::shared_ptr<Packages::ResourceDownloaderOperation> operation)
-    : mOperation(std::move(operation)) {
-    mToken = mOperation->AddCompleted([this] {
-        StopInto();
-        mComplete.TakeAndInvoke(static_cast<IPackageDownloaderOperation*>(this));
-    });
+    : BundleOperationAdapter(std::move(operation)) {
+    ListenForCompletion([this] { StopInto(); });
     std::weak_ptr<bool> alive = mAlive;
     mOperation->AddOnDownloadOver([this, alive](bool succeeded) {
         if (alive.lock() && !mOnDownloadOverCallback.Empty()) mOnDownloadOverCallback.Invoke(succeeded);
@@ -84,17 +44,10 @@ BundlePackageDownloaderOperation::BundlePackageDownloaderOperation(std::shared_p
     });
 }
 
-BundlePackageDownloaderOperation::~BundlePackageDownloaderOperation() {
-    mAlive.reset();
-    mOperation->RemoveCompleted(mToken);
-}
+BundlePackageDownloaderOperation::~BundlePackageDownloaderOperation() { mAlive.reset(); }
 
 std::int64_t BundlePackageDownloaderOperation::CurrentDownloadDuration() const {
     return _downloadTimeCounter ? _downloadTimeCounter->ElapsedMs() : mTotalDownloadDuration;
-}
-
-void BundlePackageDownloaderOperation::AddCompleted(CompletedHandler handler) {
-    AddOrRun(static_cast<IPackageDownloaderOperation*>(this), mComplete, handler);
 }
 
 void BundlePackageDownloaderOperation::Combine(IPackageDownloaderOperation* downloader) {

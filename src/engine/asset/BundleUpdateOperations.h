@@ -12,60 +12,35 @@
 
 namespace Framework::Asset {
 
-class BundleUpdatePackageVersionOperation final : public IUpdatePackageVersionOperation, public IRoutine {
+class BundleUpdatePackageVersionOperation final
+    : public EngineFramework::BundleOperationAdapter<IUpdatePackageVersionOperation,
+                                                     Packages::UpdatePackageVersionOperation> {
 public:
-    explicit BundleUpdatePackageVersionOperation(std::shared_ptr<Packages::UpdatePackageVersionOperation> operation);
-    ~BundleUpdatePackageVersionOperation() override;
-    BundleUpdatePackageVersionOperation(const BundleUpdatePackageVersionOperation&) = delete;
-    BundleUpdatePackageVersionOperation& operator=(const BundleUpdatePackageVersionOperation&) = delete;
+    explicit BundleUpdatePackageVersionOperation(std::shared_ptr<Packages::UpdatePackageVersionOperation> operation)
+        : BundleOperationAdapter(std::move(operation)) {
+        ListenForCompletion();
+    }
 
     std::string PackageVersion() const override { return mOperation->PackageVersion(); }
-    std::string PackageName() const override { return mOperation->PackageName(); }
-    std::string Error() const override { return mOperation->LastError(); }
-    float Progress() const override { return mOperation->Progress(); }
-    bool IsDone() const override { return mOperation->IsDone(); }
-    void AddCompleted(CompletedHandler handler) override;
-    void RemoveCompleted(CompletedHandler handler) override { mComplete.Remove(handler); }
-    Completion<> Task() const override { return mOperation->Task(); }
-    IRoutine* GetEnumerator() override { return this; }
-    bool MoveNext() override { return !IsDone(); }
-
-private:
-    std::shared_ptr<Packages::UpdatePackageVersionOperation> mOperation;
-    std::uint64_t mToken = 0;
-    EngineFramework::CallbackList<CompletedHandler> mComplete;
 };
 
-class BundleUpdatePackageManifestOperation final : public IUpdatePackageManifestOperation, public IRoutine {
+class BundleUpdatePackageManifestOperation final
+    : public EngineFramework::BundleOperationAdapter<IUpdatePackageManifestOperation,
+                                                     Packages::UpdatePackageManifestOperation> {
 public:
-    explicit BundleUpdatePackageManifestOperation(std::shared_ptr<Packages::UpdatePackageManifestOperation> operation);
-    ~BundleUpdatePackageManifestOperation() override;
-    BundleUpdatePackageManifestOperation(const BundleUpdatePackageManifestOperation&) = delete;
-    BundleUpdatePackageManifestOperation& operator=(const BundleUpdatePackageManifestOperation&) = delete;
-
-    std::string PackageName() const override { return mOperation->PackageName(); }
-    std::string Error() const override { return mOperation->LastError(); }
-    float Progress() const override { return mOperation->Progress(); }
-    bool IsDone() const override { return mOperation->IsDone(); }
-    void AddCompleted(CompletedHandler handler) override;
-    void RemoveCompleted(CompletedHandler handler) override { mComplete.Remove(handler); }
-    Completion<> Task() const override { return mOperation->Task(); }
-    IRoutine* GetEnumerator() override { return this; }
-    bool MoveNext() override { return !IsDone(); }
-
-private:
-    std::shared_ptr<Packages::UpdatePackageManifestOperation> mOperation;
-    std::uint64_t mToken = 0;
-    EngineFramework::CallbackList<CompletedHandler> mComplete;
+    explicit BundleUpdatePackageManifestOperation(std::shared_ptr<Packages::UpdatePackageManifestOperation> operation)
+        : BundleOperationAdapter(std::move(operation)) {
+        ListenForCompletion();
+    }
 };
 
 // Adds the download time, measured on Clock::Current()'s monotonic reading.
-class BundlePackageDownloaderOperation final : public IPackageDownloaderOperation, public IRoutine {
+class BundlePackageDownloaderOperation final
+    : public EngineFramework::BundleOperationAdapter<IPackageDownloaderOperation,
+                                                     Packages::ResourceDownloaderOperation> {
 public:
     explicit BundlePackageDownloaderOperation(std::shared_ptr<Packages::ResourceDownloaderOperation> operation);
     ~BundlePackageDownloaderOperation() override;
-    BundlePackageDownloaderOperation(const BundlePackageDownloaderOperation&) = delete;
-    BundlePackageDownloaderOperation& operator=(const BundlePackageDownloaderOperation&) = delete;
 
     std::int32_t TotalDownloadCount() const override { return mOperation->TotalDownloadCount(); }
     std::int64_t TotalDownloadBytes() const override { return mOperation->TotalDownloadBytes(); }
@@ -84,15 +59,6 @@ public:
     void RemoveOnStartDownloadFileCallback(StartDownloadFileHandler handler) override {
         mOnStartDownloadFileCallback.Remove(handler);
     }
-    std::string PackageName() const override { return mOperation->PackageName(); }
-    std::string Error() const override { return mOperation->LastError(); }
-    float Progress() const override { return mOperation->Progress(); }
-    bool IsDone() const override { return mOperation->IsDone(); }
-    void AddCompleted(CompletedHandler handler) override;
-    void RemoveCompleted(CompletedHandler handler) override { mComplete.Remove(handler); }
-    Completion<> Task() const override { return mOperation->Task(); }
-    IRoutine* GetEnumerator() override { return this; }
-    bool MoveNext() override { return !IsDone(); }
     // Raises ArgumentException for a downloader of another kind.
     void Combine(IPackageDownloaderOperation* downloader) override;
     void BeginDownload() override;
@@ -111,9 +77,6 @@ private:
     };
     void StopInto();
 
-    std::shared_ptr<Packages::ResourceDownloaderOperation> mOperation;
-    std::uint64_t mToken = 0;
-    EngineFramework::CallbackList<CompletedHandler> mComplete;
     EngineFramework::CallbackList<DownloadOverHandler> mOnDownloadOverCallback;
     EngineFramework::CallbackList<DownloadProgressHandler> mOnDownloadProgressCallback;
     EngineFramework::CallbackList<DownloadErrorHandler> mOnDownloadErrorCallback;
