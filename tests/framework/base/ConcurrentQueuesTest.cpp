@@ -82,7 +82,8 @@ TEST(ConcurrentQueuesThreads, ConcurrentQueueAndMapUnderContention) {
                 queue.Enqueue(i);
                 map.Set(t * 1000 + i, i);
                 if (queue.TryDequeue()) ++dequeued;
-                map.TryRemove(t * 1000 + i - 1);
+                // Only this thread's previous key: at i = 0 that would be another thread's last one.
+                if (i > 0) map.TryRemove(t * 1000 + i - 1);
             }
         });
     }
