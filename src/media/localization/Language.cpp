@@ -1,30 +1,20 @@
 #include "media/localization/Language.h"
 
-#include <array>
+#include "platform/engine/services/SystemLanguage.h"
+
 #include <string>
 
 namespace Framework::Localization {
 
-namespace {
-
-constexpr std::array<std::string_view, 44> kNames{
-    "Afrikaans", "Arabic",    "Basque",    "Belarusian", "Bulgarian",     "Catalan",       "Chinese",
-    "Czech",     "Danish",    "Dutch",     "English",    "Estonian",      "Faroese",       "Finnish",
-    "French",    "German",    "Greek",     "Hebrew",     "Hungarian",     "Icelandic",     "Indonesian",
-    "Italian",   "Japanese",  "Korean",    "Latvian",    "Lithuanian",    "Norwegian",     "Polish",
-    "Portuguese", "Romanian", "Russian",   "SerboCroatian", "Slovak",     "Slovenian",     "Spanish",
-    "Swedish",   "Thai",      "Turkish",   "Ukrainian",  "Vietnamese",    "ChineseSimplified",
-    "ChineseTraditional", "Hindi", "Unknown",
-};
-
-}  // namespace
+// The numbers are the engine's device-language numbers, so the names are its names.
+static_assert(static_cast<int>(Language::Unknown) + 1 == Engine::kSystemLanguageCount);
+static_assert(static_cast<int>(Language::Hindi) == static_cast<int>(Engine::SystemLanguage::Hindi));
 
 std::string_view EnumName(Language language) noexcept {
     const auto index = static_cast<std::int32_t>(language);
-    if (index < 0 || index >= static_cast<std::int32_t>(kNames.size())) return {};
-    return kNames[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= Engine::kSystemLanguageCount) return {};
+    return Engine::SystemLanguageName(static_cast<Engine::SystemLanguage>(index));
 }
-
 
 std::string LocalizedAssetName(std::string_view assetName, Language language) {
     std::string name(EnumName(language));
