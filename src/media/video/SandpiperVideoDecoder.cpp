@@ -212,7 +212,10 @@ int SandpiperVideoDecoder::InternalPlay() {
     _playFrameIndex = 0;
     _timeAccumulated = 0;
     DecodeNextFrame();
-    if (Image() != nullptr && p._videoFrame->width > 0) UpdateImageSize();
+    if (p._videoFrame->width > 0) {
+        RememberFrameSize(*p._videoFrame);
+        if (Image() != nullptr) UpdateImageSize();
+    }
 
     _frameDisplayedEvent.Reset();
     _hasFrameReady.store(1);
@@ -427,8 +430,7 @@ void SandpiperVideoDecoder::InitTextures() {
                                                          Engine::TextureFormat::Alpha8);
     _textureYUV[2] = std::make_shared<Engine::Texture2D>("VideoV", frame->linesize[2], chromaHeight,
                                                          Engine::TextureFormat::Alpha8);
-    _videoValidWidth = frame->width;
-    _videoWidth = frame->linesize[0];
+    RememberFrameSize(*frame);
     for (int i = 0; i < TextureCount; ++i)
         _textureYUVSize[i] = static_cast<std::int32_t>(_textureYUV[i]->GetRawTextureData().size());
     if (auto* image = Image()) {
@@ -438,16 +440,21 @@ void SandpiperVideoDecoder::InitTextures() {
     }
 }
 
+void SandpiperVideoDecoder::RememberFrameSize(const AVFrame& frame) {
+    _videoValidWidth = frame.width;
+    _videoHeight = frame.height;
+    _videoWidth = frame.linesize[0];
+}
+
 void SandpiperVideoDecoder::UpdateImageSize() {
     auto* image = Image();
-    const AVFrame* frame = mPlayback ? mPlayback->_videoFrame : nullptr;
     if (image == nullptr) return;
-    if (!disableAutoSize && frame != nullptr && frame->width > 0) {
+    if (!disableAutoSize && mPlayback && _videoValidWidth > 0) {
         image->SetNativeSize();
-        auto width = static_cast<float>(frame->width);
-        auto height = static_cast<float>(frame->height);
-        if (alphaType == PlayAlphaType::RightSide) width = static_cast<float>(frame->width / 2);
-        if (alphaType == PlayAlphaType::BottomSide) height = static_cast<float>(frame->height / 2);
+        auto width = static_cast<float>(_videoValidWidth);
+        auto height = static_cast<float>(_videoHeight);
+        if (alphaType == PlayAlphaType::RightSide) width = static_cast<float>(_videoValidWidth / 2);
+        if (alphaType == PlayAlphaType::BottomSide) height = static_cast<float>(_videoHeight / 2);
         if (auto* rect = image->GetRectTransform()) rect->SetSizeDelta({width, height});
     }
     if (_videoWidth > 0) image->SetUVRect({0, 0, static_cast<float>(_videoValidWidth) / static_cast<float>(_videoWidth), 1});

@@ -17,6 +17,8 @@
 #include <span>
 #include <thread>
 
+struct AVFrame;
+
 namespace Engine::UI {
 class RawImage;
 }
@@ -114,6 +116,7 @@ private:
     void RequestSeek(std::int64_t timestamp);
     void DisplayFrame();
     void InitTextures();
+    void RememberFrameSize(const AVFrame& frame);
     void UpdateImageSize();
     void UpdateImageMaterial();
     void SetupTransitionEffect(Engine::Material& material) const;
@@ -132,6 +135,9 @@ private:
     bool _isPause = false;
     std::int32_t _videoWidth = 0;
     std::int32_t _videoValidWidth = 0;
+    // Size of the frame on show, kept on the main thread: the decode thread
+    // rewrites the frame while the next one is being decoded.
+    std::int32_t _videoHeight = 0;
     std::int64_t _playFrameIndex = 0;
     std::atomic<std::int64_t> _decodedFrameIndex{0};
     std::int64_t _frameCount = 0;
