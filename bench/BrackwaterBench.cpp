@@ -3,6 +3,7 @@
 
 #include "gameplay/brackwater/NativeLibrary.h"
 #include "gameplay/brackwater/W.h"
+#include "gameplay/pathfinding/SimplePathfinder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <functional>
 #include <cmath>
+#include <memory>
 #include <queue>
 #include <random>
 #include <vector>
@@ -268,6 +270,38 @@ void AStarBench(benchmark::State& state, int which) {
     state.counters["expansions"] = static_cast<double>(expansions);
 }
 
+// The managed grid path finder on the same maps and queries, no corner cut.
+void SimplePathfinderBench(benchmark::State& state, int which) {
+    const auto& m = BigMaps()[which].cells;
+    const auto queries = Queries(m);
+    const auto flags = std::make_unique<bool[]>(m.size());
+    for (std::size_t i = 0; i < m.size(); ++i) flags[i] = m[i] == 0;
+    EngineFramework::PathFinding::SimplePathfinder finder(kBig, kBig, {}, {flags.get(), m.size()}, false);
+    finder.SetDiagonalNoCheck(false);
+    auto ends = [](const Query& q) {
+        return std::pair{::Engine::Vector2{q.sx + 0.5f, q.sy + 0.5f}, ::Engine::Vector2{q.gx + 0.5f, q.gy + 0.5f}};
+    };
+    for (const auto& q : queries) {
+        int64_t ignored = 0;
+        const int64_t expected = AStar(m, q, ignored);
+        const auto [from, to] = ends(q);
+        const auto path = finder.FindPath(from, to);
+        int64_t cost = 0;
+        for (std::size_t i = 1; i < path.size(); ++i)
+            cost += Octile(std::lround(path[i].x - path[i - 1].x), std::lround(path[i].y - path[i - 1].y));
+        if (path.empty() || cost != expected) {
+            state.SkipWithError("the path finder and A* disagree on a cost");
+            return;
+        }
+    }
+    for (auto _ : state)
+        for (const auto& q : queries) {
+            const auto [from, to] = ends(q);
+            benchmark::DoNotOptimize(finder.FindPath(from, to).size());
+        }
+    state.counters["queries"] = static_cast<double>(queries.size());
+}
+
 void PreprocessBench(benchmark::State& state, int which) {
     UseBuiltLibrary();
     TableFolder();
@@ -293,10 +327,12 @@ BENCHMARK(GoalBounds128)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(JpsBench, sparse, 0, false)->Name("Jps/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(JpsBench, sparse, 0, true)->Name("JpsPlus/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, sparse, 0)->Name("AStar/sparse")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SimplePathfinderBench, sparse, 0)->Name("SimplePathfinder/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(JpsBench, rooms, 1, false)->Name("Jps/rooms")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(JpsBench, rooms, 1, true)->Name("JpsPlus/rooms")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PreprocessBench, sparse, 0)->Name("JpsPreprocess/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SimplePathfinderBench, rooms, 1)->Name("SimplePathfinder/rooms")->Unit(benchmark::kMillisecond);
 
 // One crowd step at 1k, 5k and 10k agents spread at a fixed density, one
 // thread and parallel.

@@ -46,15 +46,6 @@ protected:
         PackageFixture::TearDown();
     }
 
-    // A scene load through the content packages leaves a reference cycle between the scene handle and its
-    // asset handle that outlives the test; until it is broken, the leak checker would fail these runs.
-    static bool LeakCheckRuns() {
-#if defined(__SANITIZE_ADDRESS__)
-        return true;
-#else
-        return false;
-#endif
-    }
 
     ISceneManager& Start() {
         Build("plain", false, "Fixture");
@@ -77,7 +68,6 @@ protected:
 };
 
 TEST_F(SceneEngineTest, ASuspendedAdditiveSceneIsActivatedWhenItStarts) {
-    if (LeakCheckRuns()) GTEST_SKIP() << "known handle cycle leaks under the leak checker";
     ISceneManager& scenes = Start();
     auto one = scenes.LoadSceneAsync("Fixture", "Scenes/one", LoadSceneMode::Single, false, {});
     ASSERT_TRUE(Testing::WaitUntil([&] { return one->IsDone(); }, &Frame));
@@ -100,7 +90,6 @@ TEST_F(SceneEngineTest, ASuspendedAdditiveSceneIsActivatedWhenItStarts) {
 }
 
 TEST_F(SceneEngineTest, AnUnknownSceneEndsWithAnError) {
-    if (LeakCheckRuns()) GTEST_SKIP() << "known handle cycle leaks under the leak checker";
     ISceneManager& scenes = Start();
     auto ghost = scenes.LoadSceneAsync("Fixture", "Scenes/ghost", LoadSceneMode::Addtive, false, {});
     ASSERT_TRUE(Testing::WaitUntil([&] { return ghost->IsDone(); }, &Frame));

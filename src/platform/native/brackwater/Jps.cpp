@@ -4,6 +4,7 @@
 #include "platform/native/brackwater/JumpTable.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,102 @@ struct Cell {
     int32_t y;
 };
 
+// The grid as rows of bits, 1 for blocked, four times over: rows read east,
+// rows read west, columns read north, columns read south. A straight jump
+// then scans 64 cells at a time instead of one.
+class JumpPlanes {
+public:
+    JumpPlanes() = default;
+    explicit JumpPlanes(const GridView& grid) {
+        const int32_t w = grid.width, h = grid.height;
+        mPlanes[kEast].Init(h, w);
+        mPlanes[kWest].Init(h, w);
+        mPlanes[kNorth].Init(w, h);
+        mPlanes[kSouth].Init(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (grid.cells[x + y * w] == 0) continue;
+                mPlanes[kEast].Block(y, x);
+                mPlanes[kWest].Block(y, w - 1 - x);
+                mPlanes[kNorth].Block(x, y);
+                mPlanes[kSouth].Block(x, h - 1 - y);
+            }
+    }
+
+    bool Empty() const { return mPlanes[kEast].words.empty(); }
+
+    // Where a straight move (dx, dy) from (x, y) stops: a cell with a forced
+    // neighbour or the goal, as an index; -1 when it runs into a wall first.
+    int32_t Jump(int32_t x, int32_t y, int dx, int dy, int32_t gx, int32_t gy, int32_t width) const {
+        if (dx > 0) return Scan(kEast, y, x, gy == y ? gx : -1, [&](int32_t p) { return p + y * width; });
+        if (dx < 0) {
+            const int32_t last = mPlanes[kWest].length - 1;
+            return Scan(kWest, y, last - x, gy == y ? last - gx : -1, [&](int32_t p) { return last - p + y * width; });
+        }
+        if (dy > 0) return Scan(kNorth, x, y, gx == x ? gy : -1, [&](int32_t p) { return x + p * width; });
+        const int32_t last = mPlanes[kSouth].length - 1;
+        return Scan(kSouth, x, last - y, gx == x ? last - gy : -1, [&](int32_t p) { return x + (last - p) * width; });
+    }
+
+private:
+    enum { kEast, kWest, kNorth, kSouth };
+
+    // Lines of bits with a blocked margin of 64 positions on each side and a
+    // blocked line before the first and after the last.
+    struct Plane {
+        int32_t lines = 0;
+        int32_t length = 0;
+        std::size_t stride = 0;  // words per line
+        std::vector<uint64_t> words;
+
+        void Init(int32_t lineCount, int32_t lineLength) {
+            lines = lineCount;
+            length = lineLength;
+            stride = (static_cast<std::size_t>(lineLength) + 128 + 63) / 64 + 1;
+            words.assign(stride * (static_cast<std::size_t>(lineCount) + 2), ~uint64_t{0});
+            for (int32_t line = 0; line < lineCount; ++line)
+                for (int32_t p = 0; p < lineLength; ++p) {
+                    const std::size_t bit = Bit(p);
+                    Row(line)[bit / 64] &= ~(uint64_t{1} << (bit % 64));
+                }
+        }
+        void Block(int32_t line, int32_t p) {
+            const std::size_t bit = Bit(p);
+            Row(line)[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+        static std::size_t Bit(int32_t p) { return static_cast<std::size_t>(p + 64); }
+        uint64_t* Row(int32_t line) { return words.data() + stride * static_cast<std::size_t>(line + 1); }
+        const uint64_t* Row(int32_t line) const { return words.data() + stride * static_cast<std::size_t>(line + 1); }
+
+        // Bits of positions p .. p + 63 of a line (-1 and `lines` read the margin lines), bit 0 = p.
+        uint64_t Load(int32_t line, int32_t p) const {
+            const std::size_t bit = Bit(p);
+            const uint64_t* row = Row(line) + bit / 64;
+            const unsigned shift = bit % 64;
+            return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
+        }
+    };
+
+    template <typename ToIndex>
+    int32_t Scan(int which, int32_t line, int32_t from, int32_t goal, ToIndex toIndex) const {
+        const Plane& plane = mPlanes[which];
+        for (int32_t p = from + 1;; p += 64) {
+            const uint64_t here = plane.Load(line, p);
+            const uint64_t before = plane.Load(line + 1, p - 1), side = plane.Load(line + 1, p);
+            const uint64_t beforeOther = plane.Load(line - 1, p - 1), sideOther = plane.Load(line - 1, p);
+            // A side cell that opens just after a blocked one is a forced neighbour.
+            uint64_t stop = here | (~side & before) | (~sideOther & beforeOther);
+            if (goal >= p && goal < p + 64) stop |= uint64_t{1} << (goal - p);
+            if (stop == 0) continue;
+            const int i = __builtin_ctzll(stop);
+            if ((here >> i) & 1) return -1;
+            return toIndex(p + i);
+        }
+    }
+
+    std::array<Plane, 4> mPlanes;
+};
+
 struct JpsMap {
     JumpTable table;  // empty: plain jump-point search
     int32_t width = 0;
@@ -30,6 +127,8 @@ struct JpsMap {
     std::vector<uint8_t> cells;   // as given
     std::vector<uint8_t> merged;  // cells with the applied dynamic layer over them
     std::vector<uint8_t> applied;
+    JumpPlanes cellPlanes;
+    JumpPlanes mergedPlanes;  // empty while no dynamic obstacle applies
 
     std::mutex stageMutex;
     std::vector<uint8_t> staged;
@@ -38,6 +137,9 @@ struct JpsMap {
     std::shared_mutex searchMutex;
 
     const std::vector<uint8_t>& Layer(bool dynamic) const { return dynamic ? merged : cells; }
+    const JumpPlanes& Planes(bool dynamic) const {
+        return dynamic && !mergedPlanes.Empty() ? mergedPlanes : cellPlanes;
+    }
 };
 
 HandleTable<JpsMap>& Maps() {
@@ -67,22 +169,24 @@ int StepIndex(int dx, int dy) {
     return 0;
 }
 
-// Per-thread scratch, stamped by search so nothing is cleared between them.
+// Per-thread scratch, stamped by search so nothing is cleared between them;
+// one record per cell, so a visit touches one cache line.
 struct Scratch {
-    std::vector<int64_t> g;
-    std::vector<int32_t> parent;
-    std::vector<uint32_t> stamp;
+    struct Node {
+        int64_t g;
+        int32_t parent;
+        uint32_t stamp;
+    };
+    std::vector<Node> nodes;
     uint32_t id = 0;
 
     void Begin(std::size_t cells) {
-        if (stamp.size() < cells) {
-            g.resize(cells);
-            parent.resize(cells);
-            stamp.assign(cells, 0);
+        if (nodes.size() < cells) {
+            nodes.assign(cells, Node{0, -1, 0});
             id = 0;
         }
         if (++id == 0) {
-            std::fill(stamp.begin(), stamp.end(), 0);
+            for (auto& node : nodes) node.stamp = 0;
             id = 1;
         }
     }
@@ -91,8 +195,8 @@ struct Scratch {
 class Search {
 public:
     // With `table`, straight jumps read their distances from it.
-    Search(const GridView& grid, Cell goal, const JumpTable* table = nullptr)
-        : mGrid(grid), mGoal(goal), mTable(table && !table->Empty() ? table : nullptr) {}
+    Search(const GridView& grid, const JumpPlanes& planes, Cell goal, const JumpTable* table = nullptr)
+        : mGrid(grid), mPlanes(planes), mGoal(goal), mTable(table && !table->Empty() ? table : nullptr) {}
 
     std::vector<Cell> Run(Cell start) {
         thread_local Scratch scratch;
@@ -110,10 +214,10 @@ public:
             open.pop();
             const int32_t x = index % mGrid.width;
             const int32_t y = index / mGrid.width;
-            const int64_t g = scratch.g[index];
+            const int64_t g = scratch.nodes[index].g;
             if (f != g + Octile(mGoal.x - x, mGoal.y - y)) continue;  // a stale entry
             if (index == goalIndex) return Trace(scratch, goalIndex);
-            const int32_t parent = scratch.parent[index];
+            const int32_t parent = scratch.nodes[index].parent;
             ForEachDirection(x, y, parent, [&](int dx, int dy) {
                 if (mTable && !mTable->MayReach(index, StepIndex(dx, dy), mGoal.x, mGoal.y)) return;
                 const int32_t jump = (dx != 0 && dy != 0) ? JumpDiagonal(x, y, dx, dy) : JumpStraight(x, y, dx, dy);
@@ -121,7 +225,7 @@ public:
                 const int32_t jx = jump % mGrid.width;
                 const int32_t jy = jump / mGrid.width;
                 const int64_t ng = g + Octile(jx - x, jy - y);
-                if (scratch.stamp[jump] == scratch.id && scratch.g[jump] <= ng) return;
+                if (scratch.nodes[jump].stamp == scratch.id && scratch.nodes[jump].g <= ng) return;
                 Visit(scratch, jump, ng, index);
                 open.emplace(ng + Octile(mGoal.x - jx, mGoal.y - jy), jump);
             });
@@ -134,14 +238,12 @@ private:
     bool Free(int32_t x, int32_t y) const { return mGrid.Free(x, y); }
 
     static void Visit(Scratch& s, int32_t index, int64_t g, int32_t parent) {
-        s.stamp[index] = s.id;
-        s.g[index] = g;
-        s.parent[index] = parent;
+        s.nodes[index] = {g, parent, s.id};
     }
 
     std::vector<Cell> Trace(const Scratch& s, int32_t index) const {
         std::vector<Cell> path;
-        for (; index >= 0; index = s.parent[index]) path.push_back({index % mGrid.width, index / mGrid.width});
+        for (; index >= 0; index = s.nodes[index].parent) path.push_back({index % mGrid.width, index / mGrid.width});
         std::reverse(path.begin(), path.end());
         return path;
     }
@@ -184,12 +286,7 @@ private:
             if (toGoal > 0 && toGoal <= reach) return Index(mGoal.x, mGoal.y);
             return k > 0 ? Index(x + dx * k, y + dy * k) : -1;
         }
-        for (;;) {
-            x += dx;
-            y += dy;
-            if (!Free(x, y)) return -1;
-            if ((x == mGoal.x && y == mGoal.y) || mGrid.Forced(x, y, dx, dy)) return Index(x, y);
-        }
+        return mPlanes.Jump(x, y, dx, dy, mGoal.x, mGoal.y, mGrid.width);
     }
 
     int32_t JumpDiagonal(int32_t x, int32_t y, int dx, int dy) const {
@@ -203,6 +300,7 @@ private:
     }
 
     GridView mGrid;
+    const JumpPlanes& mPlanes;
     Cell mGoal;
     const JumpTable* mTable;
 };
@@ -257,7 +355,7 @@ std::vector<Cell> FindCells(uint64_t handle, Cell s, Cell g, bool dynamic, bool 
     std::shared_lock lock(map->searchMutex);
     const GridView grid{map->Layer(dynamic).data(), map->width, map->height};
     if (!grid.Free(s.x, s.y) || !grid.Free(g.x, g.y)) return {};
-    auto path = Search(grid, g, dynamic ? nullptr : &map->table).Run(s);
+    auto path = Search(grid, map->Planes(dynamic), g, dynamic ? nullptr : &map->table).Run(s);
     return floyd ? Smooth(grid, path) : path;
 }
 
@@ -357,6 +455,7 @@ std::shared_ptr<JpsMap> NewMap(const uint8_t* mapData, int32_t width, int32_t he
     map->merged = map->cells;
     map->applied.assign(count, 0);
     map->staged.assign(count, 0);
+    map->cellPlanes = JumpPlanes(GridView{map->cells.data(), width, height});
     return map;
 }
 
@@ -520,6 +619,7 @@ int32_t JPS_RebuildDynamicObstacle(uint64_t handle) {
         if (map->staged == map->applied) return 0;
         map->applied = map->staged;
         for (std::size_t i = 0; i < map->cells.size(); ++i) map->merged[i] = std::max(map->cells[i], map->applied[i]);
+        map->mergedPlanes = JumpPlanes(GridView{map->merged.data(), map->width, map->height});
         return 1;
     });
 }
