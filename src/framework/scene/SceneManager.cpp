@@ -17,6 +17,13 @@ void SceneManager::Init() {
 void SceneManager::InitDone() { mAssetManager = FrameworkManager::GetManager<Asset::IAssetManager>(); }
 
 void SceneManager::Shutdown() {
+    // Releases asked for are carried out: each load's asset handle holds its
+    // scene handle, so a dropped request would keep both alive for good.
+    for (const auto& handle : mSceneToRelease) {
+        if (Contains(mSceneToLoad, handle.get())) continue;
+        if (handle->SuppendedLoad() && handle->AssetHandle() != nullptr) handle->AssetHandle()->UnSuspend();
+        ReleaseAsset(*handle);
+    }
     mScenes.clear();
     if (auto helper = std::exchange(mSceneHelper, nullptr)) helper->Destroy();
     mCacheSceneInfos.reset();

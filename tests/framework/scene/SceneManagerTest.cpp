@@ -346,4 +346,16 @@ TEST_F(SceneManagerTest, ShutdownDestroysTheHelperWithoutUnloading) {
     EXPECT_THAT(log, ElementsAre("destroy helper"));
 }
 
+TEST_F(SceneManagerTest, ShutdownCarriesOutTheReleasesAskedFor) {
+    Ready();
+    auto town = LoadedMain("town");
+    auto queued = scenes->LoadSceneAsync(std::string_view("world"), "harbour", LoadSceneMode::Addtive, false, {});
+    town->Release();
+    queued->Release();
+    log.clear();
+    FrameworkManager::Shutdown();
+    EXPECT_THAT(log, ElementsAre("release town", "destroy helper"));
+    EXPECT_TRUE(assets->Last().released);
+}
+
 }  // namespace Framework::Scene::SceneManagerTest
