@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/assets/Material.h"
+#include "platform/engine/asset/Material.h"
 #include "platform/engine/object/Behaviour.h"
 
 #include <memory>
