@@ -1,8 +1,11 @@
 // The instance tracker's frame step with 10,000 tracked copies: none, a few
 // and half of them dying in the frame, and what the steady frame allocates.
 // A dying copy's allocations are the fake helper's release log.
+// The instantiation queue taking and working off 10,000 finished loads of
+// one priority, beside the same inserts and removals on std::multimap.
 
 #include "engine/asset/SceneObjectRef.h"
+#include "engine/instantiate/InstantiateQueue.h"
 #include "framework/base/Clock.h"
 #include "framework/base/SharedObject.h"
 #include "platform/engine/Engine.h"
@@ -15,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -110,6 +115,55 @@ void BM_SceneObjectRefTick(benchmark::State& state) {
     state.counters["tracked"] = static_cast<double>(SceneObjectRef::TrackedCount());
 }
 BENCHMARK(BM_SceneObjectRefTick)->Arg(0)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+constexpr int kQueued = 10'000;
+
+// Loads without a request behind them: the queue's own work, with the
+// step's checks and a clock reading per item.
+std::vector<Framework::Asset::IAssetHandle<Engine::SceneObject>> FinishedLoads(Framework::Testing::FakeAssetHelper& assets) {
+    std::vector<Framework::Asset::IAssetHandle<Engine::SceneObject>> loads;
+    for (int i = 0; i < kQueued; ++i) loads.push_back(assets.LoadAssetAsync<Engine::SceneObject>("main", "hero", {}));
+    return loads;
+}
+
+void BM_InstantiateQueueEnqueueAndDrain(benchmark::State& state) {
+    Engine::RegisterEngineTypes();
+    Engine::Reset();
+    Framework::Testing::FakeAssetHelper assets;
+    Engine::SceneObject& hero = Engine::SceneObject::CreateTemplate("hero");
+    assets.Add("main", "hero", Framework::SharedObject::Make(std::shared_ptr<Engine::SceneObject>(
+                                   &hero, [](Engine::SceneObject*) {})));
+    const auto loads = FinishedLoads(assets);
+    EngineFramework::InstantiateQueue queue;
+    queue.Init();
+    queue.SetMaxTimeSlice(std::numeric_limits<std::int64_t>::max());
+    for (auto _ : state) {
+        for (const auto& load : loads) queue.Enqueue(load);
+        queue.Update();
+        benchmark::DoNotOptimize(queue.Count());
+    }
+    queue.Destroy();
+    for (const auto& load : loads) load->Release();
+    state.SetItemsProcessed(state.iterations() * kQueued);
+    Engine::Reset();
+}
+BENCHMARK(BM_InstantiateQueueEnqueueAndDrain)->Unit(benchmark::kMicrosecond);
+
+// The outside reference: inserts of equal keys keep arrival order there too.
+void BM_MultimapInsertAndDrain(benchmark::State& state) {
+    std::vector<void*> loads(kQueued);
+    for (int i = 0; i < kQueued; ++i) loads[i] = &loads[i];
+    for (auto _ : state) {
+        std::multimap<std::int32_t, void*> queue;
+        for (void* load : loads) queue.emplace(0, load);
+        while (!queue.empty()) {
+            benchmark::DoNotOptimize(queue.begin()->second);
+            queue.erase(queue.begin());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kQueued);
+}
+BENCHMARK(BM_MultimapInsertAndDrain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

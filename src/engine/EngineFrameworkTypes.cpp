@@ -28,6 +28,8 @@
 #include "engine/asset/SceneMaterialRef.h"
 #include "engine/device/DevicePerformanceLevelActiveSwitch.h"
 #include "engine/device/TimelineRenderQualityChange.h"
+#include "engine/pool/PersistSceneObjectComponent.h"
+#include "engine/pool/SceneObjectLoader.h"
 
 #include <mutex>
 
@@ -63,6 +65,8 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<Framework::Engine::SceneMaterialRef, Engine::Behaviour>("Framework.Engine.SceneMaterialRef");
         RegisterType<BundleAssetHelper, Framework::Asset::IAssetHelper>("EngineFramework.BundleAssetHelper");
         RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
+        SceneObjectLoader::Register();
+        RegisterType<PersistSceneObjectComponent, Engine::Behaviour>("EngineFramework.PersistSceneObjectComponent");
 
         Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
         Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);

@@ -75,6 +75,7 @@ void FakeAssetHandle::Clear() {
     mCompleted.Clear();
     mTypedCompleted.Clear();
     mInstanceId = 0;
+    mPriority = 0;
     mReferenced = false;
     mFailRelease = false;
 }

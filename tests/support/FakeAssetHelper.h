@@ -34,7 +34,8 @@ class FakeAssetHandle final : public IReference,
 public:
     const std::string& PackageName() const override { return mPackageName; }
     const std::string& AssetName() const override { return mAssetName; }
-    std::int32_t Priority() const override { return 0; }
+    std::int32_t Priority() const override { return mPriority; }
+    void SetPriority(std::int32_t priority) { mPriority = priority; }
     const std::string& Error() const override { return mError; }
     float Progress() const override { return IsDone() ? 1.0f : 0.0f; }
     bool IsDone() const override { return mDone.IsDone(); }
@@ -81,6 +82,7 @@ private:
     MulticastDelegate<void(Asset::AssetHandle*)> mCompleted;
     MulticastDelegate<void(Asset::IAssetHandleBase*)> mTypedCompleted;
     std::int32_t mInstanceId = 0;
+    std::int32_t mPriority = 0;
     bool mReferenced = false;
     bool mFailRelease = false;
 };

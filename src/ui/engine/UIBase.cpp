@@ -1,6 +1,6 @@
 #include "ui/engine/UIBase.h"
 
-#include "engine/asset/AssetManagerExtension.h"
+#include "engine/instantiate/AssetManagerExtension.h"
 #include "framework/module/FrameworkManager.h"
 #include "framework/timer/TimeSpan.h"
 #include "platform/engine/Engine.h"
@@ -497,26 +497,27 @@ int UIBase::LoadSceneObject(std::string_view assetName, Engine::Transform* paren
 int UIBase::LoadSceneObject(std::string_view packageName, std::string_view assetName, Engine::Transform* parent,
                             SceneObjectCallback callback) {
     const int loadId = NextSequenceId();
-    auto handle = AssetManagerExtension::InstantiateAsync(AssetManager(), packageName, assetName, parent, {});
+    ILoadSceneObjectHandle* handle = AssetManagerExtension::InstantiateAsync(AssetManager(), packageName, assetName, parent);
     if (!mSceneObjectLoadingHandles) {
-        mSceneObjectLoadingHandles =
-            std::make_unique<Framework::DoubleMap<int, std::shared_ptr<ILoadSceneObjectHandle>>>();
+        mSceneObjectLoadingHandles = std::make_unique<Framework::DoubleMap<int, ILoadSceneObjectHandle*>>();
     }
     mSceneObjectLoadingHandles->Set(loadId, handle);
-    handle->Completed([owner = Engine::WeakRef<UIBase>(this), loadId,
-                       callback = std::move(callback)](ILoadSceneObjectHandle* done) {
-        if (UIBase* live = owner.Get()) live->OnSceneObjectLoaded(loadId, done, callback);
-    });
+    handle->AddCompleted(ILoadSceneObjectHandle::CompletedFunction(
+        [owner = Engine::WeakRef<UIBase>(this), loadId, callback = std::move(callback)](ILoadSceneObjectHandle* done) {
+            if (UIBase* live = owner.Get()) live->OnSceneObjectLoaded(loadId, done, callback);
+        }));
     return loadId;
 }
 
 void UIBase::OnSceneObjectLoaded(int loadId, ILoadSceneObjectHandle* handle, const SceneObjectCallback& callback) {
     if (!mSceneObjectLoadingHandles || !mSceneObjectLoadingHandles->HasKey(loadId) ||
-        mSceneObjectLoadingHandles->GetByKey(loadId).get() != handle) {
+        mSceneObjectLoadingHandles->GetByKey(loadId) != handle) {
         return;
     }
     mSceneObjectLoadingHandles->RemoveByKey(loadId);
+    // The copy stays tracked; the request is done with.
     Engine::SceneObject* object = handle->SceneObject();
+    handle->Release();
     if (object != nullptr) {
         object->SetActive(false);
         if (!mLoadedSceneObject) mLoadedSceneObject = std::make_unique<std::vector<Engine::WeakRef<Engine::SceneObject>>>();

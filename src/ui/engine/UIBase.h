@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/asset/ILoadSceneObjectHandle.h"
+#include "engine/instantiate/ILoadSceneObjectHandle.h"
 #include "framework/asset/AssetHandle.h"
 #include "framework/asset/IAssetManager.h"
 #include "framework/base/Delegate.h"
@@ -258,7 +258,7 @@ private:
     std::unique_ptr<std::map<int, std::vector<EventHandler>>> mEvents;
     std::unique_ptr<std::map<int, UIPart*>> mChildUIs;
     std::unique_ptr<Framework::DoubleMap<int, Engine::RoutineHandle>> mRoutines;
-    std::unique_ptr<Framework::DoubleMap<int, std::shared_ptr<ILoadSceneObjectHandle>>> mSceneObjectLoadingHandles;
+    std::unique_ptr<Framework::DoubleMap<int, ILoadSceneObjectHandle*>> mSceneObjectLoadingHandles;
     std::unique_ptr<Framework::DoubleMap<int, Framework::Asset::AssetHandle*>> mAssetHandles;
     std::unique_ptr<std::vector<Engine::WeakRef<Engine::SceneObject>>> mLoadedSceneObject;
     std::unique_ptr<std::vector<int>> mTimerIds;

@@ -1,6 +1,7 @@
 #include "ui/engine/UIBase.h"
 
 #include "engine/asset/SceneObjectRef.h"
+#include "engine/instantiate/AssetManagerExtension.h"
 #include "framework/asset/IAssetManager.h"
 #include "framework/event/IEventManager.h"
 #include "framework/module/FrameworkManager.h"
@@ -117,6 +118,8 @@ protected:
         assets->Init(helper, packages, Framework::Asset::PlayMode::OfflinePlayMode, "");
         FrameworkManager::InitDone();
         pump.afterFrame = [] { SceneObjectRef::Tick(); };
+        // As the entry sets it at start-up: copies are made in the load's completion.
+        EngineFramework::AssetManagerExtension::ENABLE_ASYNC_INSTANTIATE = false;
 
         auto& item = Engine::SceneObject::CreateTemplate("Item");
         item.AddComponent<Engine::UI::RectTransform>();
@@ -127,6 +130,7 @@ protected:
     }
 
     void TearDown() override {
+        EngineFramework::AssetManagerExtension::ENABLE_ASYNC_INSTANTIATE = true;
         Engine::Reset();
         SceneObjectRef::CleanUp();
         FrameworkManager::Shutdown();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -74,3 +75,11 @@ private:
 };
 
 }  // namespace Engine
+
+// By instance id, so handles of one object meet in hashed containers.
+template <class T>
+struct std::hash<Engine::WeakRef<T>> {
+    std::size_t operator()(const Engine::WeakRef<T>& ref) const noexcept {
+        return std::hash<std::int32_t>{}(ref.InstanceId());
+    }
+};
