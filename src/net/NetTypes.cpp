@@ -12,8 +12,11 @@
 #include "net/engine/HttpClientHelper.h"
 #include "net/engine/HttpComponent.h"
 #include "net/engine/HttpHelperBase.h"
+#include "net/engine/NetComponent.h"
 #include "net/http/HttpHandle.h"
 #include "net/http/HttpManager.h"
+#include "net/manager/INetManager.h"
+#include "net/manager/NetManager.h"
 #include "platform/engine/object/Behaviour.h"
 
 #include <mutex>
@@ -30,9 +33,12 @@ void RegisterNetTypes() {
         RegisterType<Http::HttpHandle, IReference, Http::IHttpHandle>("Framework.Http.HttpHandle");
         RegisterType<Http::HttpRequestParam, IReference>("Framework.Http.HttpRequestParam");
         RegisterType<Http::IHttpHelper>("Framework.Http.IHttpHelper");
+        RegisterType<INetManager>("Framework.Net.INetManager");
+        RegisterType<NetManager, FrameworkModule, INetManager>("Framework.Net.NetManager");
 
         using namespace EngineFramework;
         HttpComponent::Register();
+        NetComponent::Register();
         RegisterType<HttpHelperBase, Engine::Behaviour, Http::IHttpHelper>("EngineFramework.HttpHelperBase");
         RegisterType<HttpClientHelper, Http::IHttpHelper>("EngineFramework.HttpClientHelper");
         RegisterType<EngineWebRequestHelper, HttpHelperBase>("EngineFramework.EngineWebRequestHelper");

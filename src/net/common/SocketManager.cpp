@@ -24,7 +24,8 @@ SocketManager::Shared::~Shared() {
     while (auto result = messages.TryDequeue()) ReleasePackageOf(*result);
 }
 
-SocketManager::SocketManager() : mShared(std::make_shared<Shared>()) {
+SocketManager::SocketManager(SenderThread sender) : mShared(std::make_shared<Shared>()) {
+    if (sender == SenderThread::None) return;
     mSender = std::thread([this] {
         pthread_setname_np(pthread_self(), "corvel-sender");
         SendLoop();

@@ -28,7 +28,11 @@ using WebSocketConnectionType =
 // their entry; results of connections that outlive the manager are dropped.
 class SocketManager {
 public:
-    SocketManager();
+    // None is for a manager that only holds the connection type: it never
+    // sends.
+    enum class SenderThread { Start, None };
+
+    explicit SocketManager(SenderThread sender = SenderThread::Start);
     // Ends the sender thread (it finishes what is queued) and joins it.
     ~SocketManager();
     SocketManager(const SocketManager&) = delete;

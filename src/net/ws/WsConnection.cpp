@@ -34,6 +34,7 @@ void WsConnection::ConnectAsync(std::shared_ptr<ConnectOptionBase> option, std::
             if (auto self = weak.lock()) {
                 self->Report(SocketMessageType::Close, 0,
                              "Closed: StatusCode: " + std::string(CloseStatusName(code)) + ", Reason: " + reason);
+                self->ReleaseKeepAlive();
             }
         },
         [weak, session](const std::string& message) {
@@ -44,6 +45,7 @@ void WsConnection::ConnectAsync(std::shared_ptr<ConnectOptionBase> option, std::
             } else {
                 self->Report(SocketMessageType::Connect, session, message);
             }
+            self->ReleaseKeepAlive();
         },
         [weak](bool, std::vector<std::uint8_t> data) {
             if (auto self = weak.lock()) self->OnMessage(std::move(data));
@@ -99,7 +101,20 @@ void WsConnection::Send(const std::any& data) {
 bool WsConnection::Connected() const { return _ws && _ws->ReadyState() == Sockets::WebSocketReadyState::Open; }
 
 void WsConnection::Close() {
-    if (_ws) _ws->Close(1000, {});
+    if (!_ws) return;
+    // Its owner lets go of it now, yet the close it starts is still to be
+    // reported: it lives until then.
+    if (_ws->ReadyState() == Sockets::WebSocketReadyState::Open) {
+        std::lock_guard lock(mKeepAliveLock);
+        mKeepAlive = shared_from_this();
+    }
+    _ws->Close(1000, {});
+}
+
+void WsConnection::ReleaseKeepAlive() {
+    std::shared_ptr<WsConnection> last;
+    std::lock_guard lock(mKeepAliveLock);
+    last = std::move(mKeepAlive);
 }
 
 void WsConnection::Report(SocketMessageType type, std::int64_t session, std::any result) {

@@ -34,6 +34,7 @@ private:
     void Report(SocketMessageType type, std::int64_t session, std::any result);
     void OnMessage(std::vector<std::uint8_t> data);
     void Decode(const std::vector<std::uint8_t>& data, ISerializer& serializer);
+    void ReleaseKeepAlive();
 
     ConnectionResultHandler HandleMessage;
     std::shared_ptr<Sockets::WebSocketClient> _ws;
@@ -43,6 +44,9 @@ private:
     std::shared_ptr<ISerializer> _serializer;
     IO::MemoryStream _sendStream{65536};
     std::vector<std::vector<std::uint8_t>> mHeld;
+    // Set by Close while open, dropped once the end is reported.
+    std::mutex mKeepAliveLock;
+    std::shared_ptr<WsConnection> mKeepAlive;
 };
 
 }  // namespace Framework::Net

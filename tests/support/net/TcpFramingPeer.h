@@ -10,7 +10,8 @@
 namespace Testing {
 
 // The loopback framing peer of TcpFramingPeer.py, in one of its modes
-// ("echo", "slow", "send", "close", "reset"); stopped by the guard.
+// ("echo", "slow", "nochunk", "send", "sendraw", "close", "reset");
+// stopped by the guard.
 class TcpFramingPeer {
 public:
     // Raises std::runtime_error when it does not come up within a few

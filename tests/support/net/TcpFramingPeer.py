@@ -14,6 +14,11 @@ connection in the one mode given on the command line:
                   1, then the text; "#N" stands for N bytes of letters), cut
                   at the comma-separated byte offsets SPLITS ("-" for none)
                   with a pause between the pieces, then reads until closed
+  nochunk         echo for a peer that does not chunk: every frame is one
+                  message, 0xFFFF simply a 65,535-byte body
+  sendraw SPLITS MESSAGE...
+                  send, but every message as one frame, never chunked;
+                  "@N" stands for N bytes of letters with no serial
   close           closes each connection in order right away
   reset           resets each connection (SO_LINGER 0) right away
 Any frame that breaks the format ends the peer with a line "bad frame".
@@ -36,9 +41,20 @@ def frames(body):
     return bytes(out)
 
 
+def raw_frame(body):
+    if len(body) > CHUNK:
+        raise ValueError("a frame holds at most 65535 bytes")
+    return struct.pack(">H", len(body)) + body
+
+
 def say(line):
     sys.stdout.write(line + "\n")
     sys.stdout.flush()
+
+
+async def read_frame(reader):
+    (length,) = struct.unpack(">H", await reader.readexactly(2))
+    return await reader.readexactly(length)
 
 
 async def read_message(reader, slow):
@@ -61,6 +77,8 @@ async def read_message(reader, slow):
 
 
 def message_bytes(index, shape):
+    if shape.startswith("@"):
+        return bytes(ord("a") + i % 26 for i in range(int(shape[1:])))
     text = shape.encode()
     if shape.startswith("#"):
         count = int(shape[1:])
@@ -78,8 +96,18 @@ async def serve(mode, args, reader, writer):
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             writer.transport.abort()
             return
-        if mode == "send":
-            stream = b"".join(frames(message_bytes(i, m)) for i, m in enumerate(args[1:]))
+        if mode == "nochunk":
+            while True:
+                try:
+                    body = await read_frame(reader)
+                except asyncio.IncompleteReadError:
+                    return
+                say("message %d frames %d" % (len(body), len(body)))
+                writer.write(raw_frame(body))
+                await writer.drain()
+        if mode in ("send", "sendraw"):
+            layout = frames if mode == "send" else raw_frame
+            stream = b"".join(layout(message_bytes(i, m)) for i, m in enumerate(args[1:]))
             cuts = [] if args[0] == "-" else [int(c) for c in args[0].split(",")]
             start = 0
             for cut in cuts + [len(stream)]:
