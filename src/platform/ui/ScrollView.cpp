@@ -5,11 +5,11 @@
 
 namespace Engine::UI {
 
-void ScrollViewBase::OnBeginDrag(PointerEventData&) { mDragging = true; }
+void ScrollViewBase::OnBeginDrag(PointerEventData&) { mDragging = IsActiveAndEnabled(); }
 
 void ScrollViewBase::OnDrag(PointerEventData& eventData) {
     RectTransform* content = Content();
-    if (content == nullptr || !mDragging) return;
+    if (content == nullptr || !mDragging || !IsActiveAndEnabled()) return;
     // Screen pixels to the canvas's units.
     Canvas* canvas = Canvas::NearestOf(GetSceneObject());
     const float scale = canvas ? canvas->RootCanvas()->ScaleFactor() : 1.0f;
@@ -20,6 +20,20 @@ void ScrollViewBase::OnDrag(PointerEventData& eventData) {
 }
 
 void ScrollViewBase::OnEndDrag(PointerEventData&) { mDragging = false; }
+
+Vector2 ScrollViewBase::ContentPosition() const {
+    const RectTransform* content = Content();
+    return content ? content->AnchoredPosition() : Vector2{};
+}
+
+void ScrollViewBase::OnEnable() { mLastPosition = ContentPosition(); }
+
+void ScrollViewBase::LateUpdate() {
+    const Vector2 position = ContentPosition();
+    if (position == mLastPosition) return;
+    mLastPosition = position;
+    mOnValueChanged.Invoke(position);
+}
 
 template <class T>
 Framework::Type& ScrollViewBase::RegisterFields(Framework::Type& type) {
@@ -34,7 +48,9 @@ void ScrollView::Register() {
 }
 
 void LoopScrollView::Register() {
-    RegisterFields<ScrollViewBase>(Framework::RegisterType<LoopScrollView, UIBehaviour>("Engine.UI.LoopScrollView"));
+    RegisterFields<ScrollViewBase>(Framework::RegisterType<LoopScrollView, UIBehaviour>("Engine.UI.LoopScrollView"))
+        .AddField(Field<&LoopScrollView::mCellSize>("cellSize"))
+        .AddField(Field<&LoopScrollView::mSpacing>("spacing"));
 }
 
 }  // namespace Engine::UI

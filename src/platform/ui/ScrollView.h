@@ -5,12 +5,20 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
 
+#include "framework/base/Delegate.h"
+
 namespace Engine::UI {
 
 // Drags its content inside its viewport by the pointer's movement, along
-// the axes it is switched on for.
+// the axes it is switched on for. Once a frame, in its late update, it tells
+// its value-changed listeners when the content moved (dragged or set); a
+// view switched off neither drags nor tells, and moves made meanwhile are
+// not told when it is switched on again.
 class ScrollViewBase : public UIBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
 public:
+    // Told the content's anchored position.
+    using ValueChangedEvent = Framework::MulticastDelegate<void(Vector2)>;
+
     RectTransform* Content() const { return mContent.Get(); }
     void SetContent(RectTransform* value) { mContent = value; }
     RectTransform* Viewport() const { return mViewport.Get(); }
@@ -20,6 +28,7 @@ public:
     bool Vertical() const noexcept { return mVertical; }
     void SetVertical(bool value) noexcept { mVertical = value; }
     bool Dragging() const noexcept { return mDragging; }
+    ValueChangedEvent& OnValueChanged() noexcept { return mOnValueChanged; }
 
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
@@ -29,24 +38,27 @@ protected:
     template <class T>
     static Framework::Type& RegisterFields(Framework::Type& type);
 
+    void OnEnable() override;
+    void LateUpdate() override;
+
     WeakRef<RectTransform> mContent;
     WeakRef<RectTransform> mViewport;
     bool mHorizontal = true;
     bool mVertical = true;
 
 private:
+    Vector2 ContentPosition() const;
+
     bool mDragging = false;
+    ValueChangedEvent mOnValueChanged;
+    Vector2 mLastPosition;
 };
 
-class ScrollView final : public ScrollViewBase {
-public:
-    static void Register();
-};
-
-// The virtualised loop scroll view: drags like a scroll view.
-class LoopScrollView final : public ScrollViewBase {
+class ScrollView : public ScrollViewBase {
 public:
     static void Register();
 };
 
 }  // namespace Engine::UI
+
+#include "platform/ui/LoopScrollView.h"

@@ -34,9 +34,19 @@
 #include <utility>
 #include <vector>
 
+namespace Engine::UI {
+class LoopScrollView;
+}
+
 namespace EngineFramework {
 
 class UIPart;
+template <class T, class D>
+class UIList;
+template <class T, class D>
+class UIFixedList;
+template <class T, class D>
+class UILoopList;
 
 // The engine side of every UI object: bound to one scene object, it opens
 // and closes that object and owns what it starts while it lives (child
@@ -210,6 +220,19 @@ public:
     void LoadSceneObjects(std::string_view packageName, const std::vector<std::string>& names,
                           Engine::Transform* parent, SceneObjectsCallback callback);
     void InstantiateTemplate(const Engine::SceneObject* sceneTemplate, Engine::Transform* parent);
+
+    // Item lists owned by this object (each defined with its list's header):
+    // none, with an error on the console, when an input is missing.
+    template <class T, class D>
+    std::shared_ptr<UIList<T, D>> CreateUIList(Engine::SceneObject* content, Engine::SceneObject* itemTemplate);
+    template <class T, class D>
+    std::shared_ptr<UIFixedList<T, D>> CreateUIFixedList(Engine::SceneObject* content);
+    template <class T, class D>
+    std::shared_ptr<UIFixedList<T, D>> CreateUIFixedList(const std::vector<Engine::Transform*>* rectList);
+    template <class T, class D>
+    std::shared_ptr<UILoopList<T, D>> CreateUILoopList(Engine::UI::LoopScrollView* loopScroll,
+                                                       Engine::SceneObject* content,
+                                                       Engine::SceneObject* itemTemplate);
 
     template <class T>
     std::shared_ptr<Framework::UI::IUINode<T>> FindDynamicGuideUIElement(std::string_view ctrlName, int ctrlIndex,

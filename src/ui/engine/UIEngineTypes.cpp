@@ -10,6 +10,8 @@
 #include "ui/engine/UICtrlComponents.h"
 #include "ui/engine/UIDrag.h"
 #include "ui/engine/UITab.h"
+#include "ui/engine/ScrollViewWidget.h"
+#include "ui/engine/SimpleRecyclingScrollView.h"
 
 #include <mutex>
 
@@ -30,6 +32,8 @@ void RegisterUIEngineTypes() {
         UIDrag::Register();
         UITab::Register();
         UITabGroup::Register();
+        ScrollViewWidget::Register();
+        SimpleRecyclingScrollView::Register();
         Framework::RegisterType<UIBase, Engine::Behaviour, Framework::UI::IUIBase>("EngineFramework.UIBase");
         Framework::RegisterType<UIBaseObj, UIBase, Framework::UI::IUIBaseObj>("EngineFramework.UIBaseObj");
         Framework::RegisterType<UIPart, UIBase, Framework::UI::IUIPart>("EngineFramework.UIPart");
