@@ -2,6 +2,7 @@
 
 #include "platform/engine/EngineTypes.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -32,6 +33,7 @@ void RegisterUILayerTypes() {
         Label::Register();
         Button::Register();
         Animation::Register();
+        TweenRunner::Register();
         PointerRaycaster::Register();
         EventSystem::Register();
         PointerEventTrigger::Register();

@@ -12,6 +12,9 @@
 #include "ui/engine/UITab.h"
 #include "ui/engine/ScrollViewWidget.h"
 #include "ui/engine/SimpleRecyclingScrollView.h"
+#include "ui/engine/UIWidget.h"
+#include "ui/engine/UIWindow.h"
+#include "ui/engine/WidgetGroupInfo.h"
 
 #include <mutex>
 
@@ -38,6 +41,11 @@ void RegisterUIEngineTypes() {
         Framework::RegisterType<UIBaseObj, UIBase, Framework::UI::IUIBaseObj>("EngineFramework.UIBaseObj");
         Framework::RegisterType<UIPart, UIBase, Framework::UI::IUIPart>("EngineFramework.UIPart");
         Framework::RegisterType<UIPartObj, UIPart>("EngineFramework.UIPartObj");
+        Framework::RegisterType<UIWindow, UIBaseObj, Framework::UI::IUIWindow>("EngineFramework.UIWindow");
+        Framework::RegisterType<FullWindow, UIWindow>("EngineFramework.FullWindow");
+        Framework::RegisterType<PopWindow, UIWindow>("EngineFramework.PopWindow");
+        Framework::RegisterType<UIWidget, UIPartObj>("EngineFramework.UIWidget");
+        Framework::RegisterType<WidgetGroupInfo, Framework::IReference>("EngineFramework.WidgetGroupInfo");
     });
 }
 

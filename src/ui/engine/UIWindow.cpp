@@ -5,6 +5,7 @@
 #include "framework/utility/Text.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/routine/WaitForSeconds.h"
+#include "platform/ui/Graphic.h"
 #include "ui/UIManager.h"
 #include "ui/events/CloseWindowEventArgs.h"
 #include "ui/events/WindowOpenAnimationCompleteEventArgs.h"
@@ -44,6 +45,7 @@ void UIWindow::Init(Engine::SceneObject& object, std::string_view packageName, s
     for (Engine::UI::Canvas* canvas : object.GetComponentsInChildren<Engine::UI::Canvas>(true)) {
         mCanvas.emplace_back(canvas, canvas->SortingOrder());
     }
+    START_WIDGET_ID = 0;
     mPackageName = packageName;
     mAssetName = assetName;
     mCovered = false;
@@ -102,7 +104,10 @@ void UIWindow::OnOpen() {
 
 void UIWindow::Release() {
     GiveBackCloseLock();
+    ReleaseAllWidgets();
+    Engine::SceneObject* object = SceneObject();
     UIBase::Release();
+    Engine::Destroy(object);
     mCanvas.clear();
     mGroup = nullptr;
     mCovered = false;
@@ -113,6 +118,7 @@ void UIWindow::Close() {
     GiveBackCloseLock();
     const int windowId = Id();
     SetId(-1);
+    CloseAllWidgets();
     mCachedDepth = INT_MIN;
     mCovered = false;
     UIBaseT<std::any>::Close();
@@ -328,6 +334,64 @@ void FullWindow::Open() {
 
 void FullWindow::Close() {
     if (IsOpened()) UIWindow::Close();
+}
+
+PopWindow::~PopWindow() {
+    if (mOpenTween) mOpenTween->Kill();
+    GiveBackTweenLock();
+}
+
+void PopWindow::Open() {
+    if (IsOpened()) return;
+    SetMask();
+    SetIsOpened(true);
+    OpenCore();
+    DoOpenPopWindowTween(nullptr);
+}
+
+void PopWindow::Close() {
+    if (!IsOpened()) return;
+    if (mOpenTween) {
+        mOpenTween->Kill();
+        mOpenTween.reset();
+    }
+    GiveBackTweenLock();
+    UIWindow::Close();
+}
+
+void PopWindow::SetMask() {
+    Engine::Transform* mask = GetTransform().Find("Mask");
+    if (mask == nullptr) return;
+    mask->SetLocalScale(Engine::Vector3{1.06f, 1.06f, 1.06f});
+    auto* image = mask->GetSceneObject().GetComponent<Engine::UI::Image>();
+    if (image == nullptr) return;
+    Engine::Color color = image->Color();
+    const float alpha = color.a;
+    color.a = 0;
+    image->SetColor(color);
+    Engine::UI::FadeAlpha(*image, alpha, 0.15f);
+}
+
+void PopWindow::DoOpenPopWindowTween(std::function<void()> callback) {
+    if (mOpenTween) mOpenTween->Kill();
+    GiveBackTweenLock();
+    Lock();
+    mTweenLocked = true;
+    Engine::Transform& transform = GetTransform();
+    transform.SetLocalScale(Engine::Vector3{0.95f, 0.95f, 0.95f});
+    auto sequence = Engine::UI::NewSequence();
+    sequence->Append(Engine::UI::ScaleTo(transform, Engine::Vector3::One(), 0.12f));
+    sequence->OnComplete([self = Engine::WeakRef<PopWindow>(this), callback = std::move(callback)] {
+        if (callback) callback();
+        if (PopWindow* window = self.Get()) window->GiveBackTweenLock();
+    });
+    mOpenTween = std::move(sequence);
+}
+
+void PopWindow::GiveBackTweenLock() {
+    if (!mTweenLocked) return;
+    mTweenLocked = false;
+    if (FrameworkManager::IsValid()) UnLock();
 }
 
 }  // namespace EngineFramework

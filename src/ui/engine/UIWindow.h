@@ -5,6 +5,7 @@
 #include "platform/engine/object/Camera.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Tween.h"
 #include "ui/IUIGroup.h"
 #include "ui/IUINode.h"
 #include "ui/IUIWindow.h"
@@ -14,6 +15,8 @@
 
 #include <any>
 #include <climits>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +25,9 @@
 #include <vector>
 
 namespace EngineFramework {
+
+class UIWidget;
+class WidgetGroupInfo;
 
 // A control found in an open window: its target, the window's group name
 // and the window's id.
@@ -73,6 +79,10 @@ public:
     using IUIWindow::FindUICtrl;
     using IUIWindow::Open;
     using UIBaseT<std::any>::Open;
+    using IUIWindow::CreateWidget;
+    using IUIWindow::CreateWidgets;
+    using IUIWindow::GetWidget;
+    using WidgetsComplete = Framework::UI::IUIWindow::WidgetsComplete;
 
     // Run once by the UI helper right after the template was copied.
     void Init(Engine::SceneObject& object, std::string_view packageName, std::string_view assetName);
@@ -127,6 +137,45 @@ public:
         auto* target = dynamic_cast<T*>(found->TargetObject());
         return UINode<T>::Make(target, found->GroupName(), found->WindowId());
     }
+
+    // Widget groups: one widget per data item, copied from one template
+    // under `parent` (a transform; the scene's top without one). The
+    // callback gets the group id once the group is built.
+    int CreateWidget(const Framework::Type& type, std::string_view packageName, std::string_view assetName,
+                     Framework::Object* parent, std::any data, WidgetsComplete complete) final;
+    int CreateWidgets(const Framework::Type& type, std::string_view packageName, std::string_view assetName,
+                      Framework::Object* parent, std::vector<std::any> datas, WidgetsComplete complete) final;
+    // The package is the asset manager's for the asset.
+    template <class T>
+    int CreateWidget(std::string_view assetName, Framework::Object* parent, std::any data, WidgetsComplete complete) {
+        return CreateWidget(Framework::TypeOf<T>(), PackageOf(assetName), assetName, parent, std::move(data),
+                            std::move(complete));
+    }
+    template <class T>
+    int CreateWidgets(std::string_view assetName, Framework::Object* parent, std::vector<std::any> datas,
+                      WidgetsComplete complete) {
+        return CreateWidgets(Framework::TypeOf<T>(), PackageOf(assetName), assetName, parent, std::move(datas),
+                             std::move(complete));
+    }
+    void RefreshWidgets(int id, std::vector<std::any> datas, WidgetsComplete complete) final;
+    // None as data empties the group.
+    void RefreshWidget(int id, std::any data, WidgetsComplete complete) final;
+    Framework::UI::IUIWidget* GetWidget(const Framework::Type& type, int id) final;
+    Framework::UI::IUIWidget* GetWidget(int id) final;
+    // One entry per widget, none where it is not of the type; empty for a
+    // missing or empty group.
+    std::vector<Framework::UI::IUIWidget*> GetWidgets(const Framework::Type& type, int id) final;
+    std::vector<Framework::UI::IUIWidget*> GetWidgets(int id) final;
+    template <class T>
+    std::vector<T*> GetWidgets(int id) {
+        std::vector<T*> typed;
+        for (Framework::UI::IUIWidget* widget : GetWidgets(id)) typed.push_back(dynamic_cast<T*>(widget));
+        return typed;
+    }
+    bool HasWidgetGroup(int id) const final;
+    void DestroyWidgetGroup(int id) final;
+    void DestroyWidget(int id, Framework::UI::IUIWidget* widget) final;
+    void DestroyWidget(int id, int index) final;
 
     // The overridable operations, in their slot order.
 protected:
@@ -204,6 +253,21 @@ protected:
     bool mForbiddenAnimation = false;
 
 private:
+    using TemplateArrival = std::function<void(std::shared_ptr<Engine::SceneObject>)>;
+    using WidgetList = std::vector<Engine::WeakRef<UIWidget>>;
+
+    static std::string PackageOf(std::string_view assetName);
+    void LoadWidgetTemplate(int id, std::string_view packageName, std::string_view assetName, TemplateArrival build);
+    void BuildWidgets(int id, const Framework::Type& type, Engine::Transform* parent,
+                      std::shared_ptr<Engine::SceneObject> widgetTemplate, const std::vector<std::any>& datas,
+                      const WidgetsComplete& complete);
+    void RebuildWidgets(int id, const std::vector<std::any>& datas, const WidgetsComplete& complete);
+    UIWidget* MakeWidget(int id, const Framework::Type& type, Engine::Transform* parent,
+                         const Engine::SceneObject& widgetTemplate);
+    WidgetList* FindWidgets(int id) const;
+    void CloseAllWidgets();
+    void ReleaseAllWidgets();
+
     void MarkCloseWhileOpen() final { mMarkCloseWhileOpenFlag = true; }
     const Engine::UI::Animation::Clip* ChooseClip(const std::string& own, const std::string& common);
     Engine::Routine CloseRoutine(float length, std::string clip);
@@ -233,6 +297,12 @@ private:
     Framework::MulticastDelegate<void(int)> mDepthChangeEvent;
     bool mInOnOpenBlock = false;
     bool mMarkCloseWhileOpenFlag = false;
+
+    int START_WIDGET_ID = 0;
+    std::unique_ptr<std::map<int, WidgetList>> mWidgetGroups;
+    std::unique_ptr<std::map<int, WidgetGroupInfo*>> mWidgetGroupInfos;
+    std::unique_ptr<std::map<int, std::shared_ptr<Engine::SceneObject>>> mWidgetTemplates;
+    std::unique_ptr<std::map<int, TemplateArrival>> mLoadingWidgetCompletes;
 };
 
 // A window over the whole screen that needs no scene behind it.
@@ -244,6 +314,31 @@ public:
     void Close() override;
     bool IsFullWindow() const override { return true; }
     bool IsFullScreenNoScene() const override { return true; }
+};
+
+// A pop-up: its "Mask" child fades in and the window scales in when it is
+// opened by itself (not on the manager's road), with the input locked for
+// the scale-in.
+class PopWindow : public UIWindow {
+public:
+    using UIWindow::Close;
+    using UIWindow::Open;
+    void Open() override;
+    void Close() override;
+    bool IsFullWindow() const override { return false; }
+    ~PopWindow() override;
+
+protected:
+    void SetMask();
+    // `callback` runs when the scale-in ends, before the lock is given back.
+    void DoOpenPopWindowTween(std::function<void()> callback);
+
+    std::shared_ptr<Engine::UI::Tween> mOpenTween;
+
+private:
+    void GiveBackTweenLock();
+
+    bool mTweenLocked = false;  // the scale-in holds one count of the input lock
 };
 
 }  // namespace EngineFramework

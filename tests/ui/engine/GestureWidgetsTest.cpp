@@ -8,6 +8,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UILayerFixture.h"
+#include "support/ui/RecordingAudioManager.h"
 #include "ui/engine/ButtonClickEffect.h"
 #include "ui/engine/LongPressListener.h"
 #include "ui/engine/UIDrag.h"
@@ -27,63 +28,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Engine::Vector2;
 
-// Records what the widgets ask to play.
-class RecordingAudioManager final : public Framework::FrameworkModule, public Framework::Audio::IAudioManager {
-public:
-    static inline std::vector<std::string>* plays = nullptr;
-
-    int Priority() const override { return -6; }
-    void Init() override {}
-    void InitDone() override {}
-    void Shutdown() override {}
-    int PlayAudio(std::string_view packageName, std::string_view assetName, std::string_view group,
-                  Framework::Audio::PlayAudioParam* param) override {
-        if (plays) plays->push_back(std::string(packageName) + "/" + std::string(assetName) + "/" + std::string(group) +
-                                    (param ? " with parameters" : ""));
-        return 1;
-    }
-    int PlayAudio(std::string_view assetName, std::string_view group, Framework::Audio::PlayAudioParam* param) override {
-        return PlayAudio("", assetName, group, param);
-    }
-
-    // The widgets use only the two play forms above.
-    int GroupCount() const override { return 0; }
-    void SetAudioHelper(std::shared_ptr<Framework::Audio::IAudioHelper>) override {}
-    bool HasGroup(std::string_view) const override { return false; }
-    Framework::Audio::IAudioGroup* GetGroup(std::string_view) const override { return nullptr; }
-    const std::vector<Framework::Audio::IAudioGroup*>& GetAllGroups() override { return groups; }
-    bool AddGroup(std::string_view, bool, float, bool) override { return false; }
-    void AddAgent(std::string_view, Framework::Audio::IAudioAgentHelper*) override {}
-    bool IsPlaying(int) const override { return false; }
-    int PlayAudioThisFrameOnce(std::string_view, std::string_view, std::string_view,
-                               Framework::Audio::PlayAudioParam*) override {
-        return InValidId;
-    }
-    int PlayAudio(const Framework::Audio::AudioInfo&, Framework::Audio::PlayAudioParam*) override { return InValidId; }
-    void StopAudio(int, float) override {}
-    void StopAllAudios(float) override {}
-    void PauseAudio(int, float) override {}
-    void ResumeAudio(int, float) override {}
-    void StopGroupAudio(std::string_view, float) override {}
-    void PauseGroupAudio(std::string_view, float) override {}
-    void ResumeGroupAudio(std::string_view, float) override {}
-
-private:
-    std::vector<Framework::Audio::IAudioGroup*> groups;
-};
+using Framework::Testing::RecordingAudioManager;
 
 class GestureWidgetsTest : public Engine::UI::Testing::UILayerFixture {
 protected:
     void SetUp() override {
         UILayerFixture::SetUp();
         RegisterUIEngineTypes();
-        static const bool registered = [] {
-            Framework::RegisterType<Framework::Audio::IAudioManager>("Framework.Audio.IAudioManager");
-            Framework::RegisterType<RecordingAudioManager, Framework::FrameworkModule, Framework::Audio::IAudioManager>(
-                "Framework.Audio.AudioManager");
-            return true;
-        }();
-        (void)registered;
+        Framework::Testing::RegisterRecordingAudioManager();
         RecordingAudioManager::plays = &plays;
         Framework::FrameworkManager::CreateManager<Framework::Audio::IAudioManager>();
         events = &Engine::SceneObject::Create("events").AddComponent<Engine::UI::EventSystem>();

@@ -27,30 +27,9 @@ using Framework::UI::UILoadMode;
 using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
-// Widget groups are not what these tests look at.
 template <class Base>
 class TestWindowOf : public Base {
 public:
-    using WidgetsComplete = Framework::UI::IUIWindow::WidgetsComplete;
-    int CreateWidgets(const Framework::Type&, std::string_view, std::string_view, Framework::Object*,
-                      std::vector<std::any>, WidgetsComplete) override {
-        return -1;
-    }
-    int CreateWidget(const Framework::Type&, std::string_view, std::string_view, Framework::Object*, std::any,
-                     WidgetsComplete) override {
-        return -1;
-    }
-    void RefreshWidgets(int, std::vector<std::any>, WidgetsComplete) override {}
-    void RefreshWidget(int, std::any, WidgetsComplete) override {}
-    Framework::UI::IUIWidget* GetWidget(const Framework::Type&, int) override { return nullptr; }
-    Framework::UI::IUIWidget* GetWidget(int) override { return nullptr; }
-    std::vector<Framework::UI::IUIWidget*> GetWidgets(const Framework::Type&, int) override { return {}; }
-    std::vector<Framework::UI::IUIWidget*> GetWidgets(int) override { return {}; }
-    bool HasWidgetGroup(int) const override { return false; }
-    void DestroyWidgetGroup(int) override {}
-    void DestroyWidget(int, Framework::UI::IUIWidget*) override {}
-    void DestroyWidget(int, int) override {}
-
     bool forbid = false;
     bool lockOnOpen = true;
     bool IsLockOnOpenAnimation() const override { return lockOnOpen; }
