@@ -27,16 +27,8 @@ Packages::DecryptResult FileStreamDecryption::LoadAssetBundle(const Packages::De
             std::nullopt};
 }
 
-Packages::DecryptResult FileStreamDecryption::LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) {
-    return LoadAssetBundle(fileInfo);
-}
-
 Packages::DecryptResult FileOffsetDecryption::LoadAssetBundle(const Packages::DecryptFileInfo&) {
     return {nullptr, GetFileOffset()};
-}
-
-Packages::DecryptResult FileOffsetDecryption::LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) {
-    return LoadAssetBundle(fileInfo);
 }
 
 InPlaceStreamDecryption::InPlaceStream::InPlaceStream(std::string_view filePath, std::int32_t initOffset)
@@ -79,10 +71,6 @@ std::int32_t NameUnits(std::string_view bundleName) {
 
 Packages::DecryptResult InPlaceStreamDecryption::LoadAssetBundle(const Packages::DecryptFileInfo& fileInfo) {
     return {std::make_shared<InPlaceStream>(fileInfo.FileLoadPath, NameUnits(fileInfo.BundleName)), std::nullopt};
-}
-
-Packages::DecryptResult InPlaceStreamDecryption::LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) {
-    return LoadAssetBundle(fileInfo);
 }
 
 }  // namespace EngineFramework

@@ -22,33 +22,37 @@ namespace EngineFramework {
 // (corvel-pack's key file); a form whose key is absent stays unconfigured.
 void ConfigureBundleKeys(const Packages::StoredFormKeys& keys);
 
-class FileStreamDecryption final : public Framework::Object,
-                                   public Framework::Asset::IDecryptionHelper,
-                                   public Packages::IDecryptionServices {
+// What the three services share: the marker of decryption helpers, and an
+// asynchronous open that is the synchronous one (the library runs it on its
+// worker thread already).
+class BundleDecryptionService : public Framework::Object,
+                                public Framework::Asset::IDecryptionHelper,
+                                public Packages::IDecryptionServices {
+public:
+    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) override {
+        return LoadAssetBundle(fileInfo);
+    }
+};
+
+class FileStreamDecryption final : public BundleDecryptionService {
 public:
     static constexpr std::int32_t GetManagedReadBufferSize() { return 1024; }
 
     bool SupportStreamingAssetsLoadInPlace() const override { return false; }
     // A BundleStream over the load path (read, shared for reading).
     Packages::DecryptResult LoadAssetBundle(const Packages::DecryptFileInfo& fileInfo) override;
-    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) override;
 };
 
-class FileOffsetDecryption final : public Framework::Object,
-                                   public Framework::Asset::IDecryptionHelper,
-                                   public Packages::IDecryptionServices {
+class FileOffsetDecryption final : public BundleDecryptionService {
 public:
     static constexpr std::uint64_t GetFileOffset() { return 32; }
 
     bool SupportStreamingAssetsLoadInPlace() const override { return false; }
     // No stream: the library reads the file itself from the offset on.
     Packages::DecryptResult LoadAssetBundle(const Packages::DecryptFileInfo& fileInfo) override;
-    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) override;
 };
 
-class InPlaceStreamDecryption final : public Framework::Object,
-                                      public Framework::Asset::IDecryptionHelper,
-                                      public Packages::IDecryptionServices {
+class InPlaceStreamDecryption final : public BundleDecryptionService {
 public:
     // Reads through a file stream, or through the package reader for a path
     // under the built-in assets, and undoes the keyed XOR by file position,
@@ -89,7 +93,6 @@ public:
     bool SupportStreamingAssetsLoadInPlace() const override { return true; }
     // An InPlaceStream keyed by the bundle name's length in UTF-16 units.
     Packages::DecryptResult LoadAssetBundle(const Packages::DecryptFileInfo& fileInfo) override;
-    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo& fileInfo) override;
 };
 
 }  // namespace EngineFramework

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,25 +20,22 @@ public:
     static void* Resolve(const char* name);
 };
 
-// One function of the plug-in, looked up by name on its first call and kept.
+// One function of the plug-in, looked up by name on its first call and kept;
+// a failed lookup is tried again by the next call.
 template <typename Fn>
 class NativeAssetFunction {
 public:
-    explicit constexpr NativeAssetFunction(const char* name) : mName(name) {}
+    explicit NativeAssetFunction(const char* name) : mName(name) {}
 
     Fn* Get() {
-        if (Fn* fn = mAddress.load(std::memory_order_acquire)) return fn;
-        std::lock_guard lock(mMutex);
-        if (Fn* fn = mAddress.load(std::memory_order_relaxed)) return fn;
-        Fn* fn = reinterpret_cast<Fn*>(NativeAssetPlugin::Resolve(mName));
-        mAddress.store(fn, std::memory_order_release);
-        return fn;
+        std::call_once(mOnce, [this] { mAddress = reinterpret_cast<Fn*>(NativeAssetPlugin::Resolve(mName)); });
+        return mAddress;
     }
 
 private:
     const char* mName;
-    std::mutex mMutex;
-    std::atomic<Fn*> mAddress{nullptr};
+    std::once_flag mOnce;
+    Fn* mAddress = nullptr;
 };
 
 }  // namespace Framework
