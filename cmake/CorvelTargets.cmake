@@ -111,3 +111,31 @@ function(corvel_fuzzer name)
   corvel_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY CORVEL_FUZZERS ${name})
 endfunction()
+
+# corvel_native_plugin(NAME ENTRY_POINTS <file> [EXTRA_EXPORTS <name>...] SOURCES ...)
+#   A C shared library of its own for the test programs to load from their
+#   folder: it exports exactly the names listed in the file (one a line) and
+#   the extra ones, and links with no undefined names outside a sanitizer run.
+function(corvel_native_plugin name)
+  cmake_parse_arguments(A "" "ENTRY_POINTS" "EXTRA_EXPORTS;SOURCES" ${ARGN})
+  file(STRINGS "${A_ENTRY_POINTS}" entry_points)
+  set(map "{\n  global:\n")
+  foreach(export IN LISTS A_EXTRA_EXPORTS entry_points)
+    string(APPEND map "    ${export};\n")
+  endforeach()
+  string(APPEND map "  local: *;\n};\n")
+  set(map_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+  file(CONFIGURE OUTPUT "${map_file}" CONTENT "${map}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${A_ENTRY_POINTS}")
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+    LINK_DEPENDS "${map_file}"
+    CORVEL_ENTRY_POINTS "${A_ENTRY_POINTS}")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${map_file}")
+  # Under a sanitizer its runtime comes with the program that loads the library.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
+  corvel_warnings(${name})
+endfunction()

@@ -16,13 +16,14 @@ PACKAGES=(
   libboost1.81-dev libboost-stacktrace1.81-dev
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libtbb-dev
+  libzip-dev
   libprotobuf-dev protobuf-compiler python3-protobuf
   openjdk-17-jdk-headless
   libcurl4-openssl-dev libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # outside references used by tests
   python3 binutils
-  nginx-light curl openssl jq ffmpeg
+  nginx-light curl openssl jq ffmpeg zip unzip
   iputils-ping traceroute
   locales
 )

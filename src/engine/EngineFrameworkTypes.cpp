@@ -1,6 +1,7 @@
 #include "engine/EngineFrameworkTypes.h"
 
 #include "engine/asset/BundleAssetHelper.h"
+#include "engine/asset/BundleDecryption.h"
 #include "engine/components/AssetComponent.h"
 #include "engine/components/DefaultSettingHelper.h"
 #include "engine/components/EngineFrameworkComponent.h"
@@ -12,6 +13,7 @@
 #include "engine/components/TimerComponent.h"
 #include "engine/context/AppContextUtility.h"
 #include "engine/context/ThreadHelper.h"
+#include "engine/io/ThreadHelper.h"
 #include "engine/config/ConfigComponent.h"
 #include "engine/config/ResourceFileAdapter.h"
 #include "engine/config/TableConfigHelper.h"
@@ -67,9 +69,16 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
         SceneObjectLoader::Register();
         RegisterType<PersistSceneObjectComponent, Engine::Behaviour>("EngineFramework.PersistSceneObjectComponent");
+        RegisterType<FileStreamDecryption, Framework::Asset::IDecryptionHelper, Packages::IDecryptionServices>(
+            "EngineFramework.FileStreamDecryption");
+        RegisterType<FileOffsetDecryption, Framework::Asset::IDecryptionHelper, Packages::IDecryptionServices>(
+            "EngineFramework.FileOffsetDecryption");
+        RegisterType<InPlaceStreamDecryption, Framework::Asset::IDecryptionHelper, Packages::IDecryptionServices>(
+            "EngineFramework.InPlaceStreamDecryption");
 
         Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
         Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSplashScreen, &ThreadHelper::RuntimeInitialize);
+        Engine::LoadTimeHooks::Register(Engine::LoadStage::BeforeSceneLoad, &Framework::ThreadHelper::AutoStart);
     });
 }
 

@@ -55,6 +55,7 @@ public:
         if (!value.Int()) throw NoSuchField(field);
         return *value.Int();
     }
+    void* RawReference() const noexcept override { return const_cast<FakeObject*>(this); }
 
 private:
     FakeJavaBridge& mBridge;
@@ -77,6 +78,7 @@ public:
         return nullptr;
     }
     std::int32_t GetIntField(std::string_view field) override { throw NoSuchField(field); }
+    void* RawReference() const noexcept override { return const_cast<FakeProxy*>(this); }
 
 private:
     std::string mInterfaceName;
@@ -176,11 +178,26 @@ void FakeJavaBridge::SetMessageReceiver(MessageReceiver receiver) {
 
 ThreadAttachment FakeJavaBridge::AttachCurrentThread() {
     std::lock_guard lock(mMutex);
+    // A thread attached already stays as it was, as with a real VM.
+    if (!mAttachedThreads.insert(std::this_thread::get_id()).second) return {};
     ++mAttachments;
-    return ThreadAttachment([this] {
+    ++mAttachCount;
+    return ThreadAttachment([this, thread = std::this_thread::get_id()] {
         std::lock_guard inner(mMutex);
+        mAttachedThreads.erase(thread);
         --mAttachments;
+        ++mDetachCount;
     });
+}
+
+int FakeJavaBridge::AttachCount() const {
+    std::lock_guard lock(mMutex);
+    return mAttachCount;
+}
+
+int FakeJavaBridge::DetachCount() const {
+    std::lock_guard lock(mMutex);
+    return mDetachCount;
 }
 
 std::optional<std::string> FakeJavaBridge::Dispatch(Call call) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,11 +70,18 @@ public:
 
     // Attachments made by AttachCurrentThread that are still held.
     int ActiveAttachments() const;
+    // Attachments made and undone since the fake was made; a thread that is
+    // attached already gets an attachment that undoes nothing, counted by
+    // neither.
+    int AttachCount() const;
+    int DetachCount() const;
 
     std::shared_ptr<IJavaClass> FindClass(std::string_view name) override;
     JavaObject CreateProxy(std::string_view interfaceName, ProxyHandler handler) override;
     void SetMessageReceiver(MessageReceiver receiver) override;
     ThreadAttachment AttachCurrentThread() override;
+    // A fixed address standing for the VM.
+    void* VmPointer() const noexcept override { return const_cast<int*>(&mVmStandIn); }
 
     // Runs a call as the fake's classes and objects do.
     std::optional<std::string> Dispatch(Call call);
@@ -95,6 +103,10 @@ private:
     std::vector<ProxyEntry> mProxies;
     std::shared_ptr<const MessageReceiver> mReceiver;
     int mAttachments = 0;
+    int mAttachCount = 0;
+    int mDetachCount = 0;
+    std::set<std::thread::id> mAttachedThreads;
+    int mVmStandIn = 0;
 };
 
 }  // namespace Java

@@ -46,6 +46,10 @@ public:
     // Keeps the calling thread attached for a run of calls. Calls work on any
     // thread without it (each attaches for its own duration).
     virtual ThreadAttachment AttachCurrentThread() = 0;
+
+    // The Java VM, for native code that calls Java itself; valid while the
+    // bridge lives.
+    virtual void* VmPointer() const noexcept = 0;
 };
 
 }  // namespace Java

@@ -31,6 +31,9 @@ public:
     // The int field `field` of this object; a missing one is raised as
     // JavaException.
     virtual std::int32_t GetIntField(std::string_view field) = 0;
+    // The reference native code takes for this object (a JNI global
+    // reference); valid while this holder lives.
+    virtual void* RawReference() const noexcept = 0;
 };
 
 }  // namespace Java

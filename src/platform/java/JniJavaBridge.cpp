@@ -244,6 +244,7 @@ public:
     std::optional<std::string> CallText(std::string_view method, std::span<const JavaValue> args) override;
     JavaObject CallObject(std::string_view method, std::span<const JavaValue> args) override;
     std::int32_t GetIntField(std::string_view field) override;
+    void* RawReference() const noexcept override { return mObject; }
 
 protected:
     State& BridgeState() const noexcept { return *mState; }

@@ -52,6 +52,7 @@ public:
     JavaObject CreateProxy(std::string_view interfaceName, ProxyHandler handler) override;
     void SetMessageReceiver(MessageReceiver receiver) override;
     ThreadAttachment AttachCurrentThread() override;
+    void* VmPointer() const noexcept override { return Vm(); }
 
     struct State;
 

@@ -3,6 +3,7 @@ package com.corvel.bridge;
 /** The activity the game runs in, with the package it was installed from. */
 public final class GameActivity {
     private final GamePackageManager packageManager;
+    private final GameAssetManager assets = new GameAssetManager();
 
     GameActivity(GamePackageInfo installed) {
         packageManager = new GamePackageManager(installed);
@@ -10,5 +11,9 @@ public final class GameActivity {
 
     public GamePackageManager getPackageManager() {
         return packageManager;
+    }
+
+    public GameAssetManager getAssets() {
+        return assets;
     }
 }
