@@ -265,7 +265,7 @@ void TcpChannel::InternalConnect(const std::shared_ptr<TcpConnectOption>& option
     });
 }
 
-bool TcpChannel::TakeConnectOutcome(Link& link) {
+void TcpChannel::TakeConnectOutcome(Link& link) {
     Link::Outcome outcome;
     std::string error;
     {
@@ -273,18 +273,17 @@ bool TcpChannel::TakeConnectOutcome(Link& link) {
         outcome = link.outcome;
         error = link.connectError;
     }
-    if (outcome == Link::Outcome::Pending) return false;
+    if (outcome == Link::Outcome::Pending) return;
     if (outcome == Link::Outcome::Failed) {
         mSocket->Shut(mSocket);
         mSocket.reset();
         mSocketState = SocketState::None;
         if (mEventManager) mEventManager->Publish(this, NetChannelConnectedEventArgs::Build(mName, std::move(error), false));
-        return false;
+        return;
     }
     EmptySendQueue();
     mSocketState = SocketState::Connected;
     if (mEventManager) mEventManager->Publish(this, NetChannelConnectedEventArgs::Build(mName, std::nullopt, mReConnected));
-    return true;
 }
 
 bool TcpChannel::SocketConnected() const {
@@ -294,7 +293,12 @@ bool TcpChannel::SocketConnected() const {
 void TcpChannel::Update(float, float) {
     const std::shared_ptr<Link> link = mSocket;
     if (!link) return;
-    if (mSocketState == SocketState::Connecting && !TakeConnectOutcome(*link)) return;
+    if (mSocketState == SocketState::Connecting) {
+        // The connected event is queued; packages are published at once, so
+        // they wait for the next Update to come after it.
+        TakeConnectOutcome(*link);
+        return;
+    }
     if (mSocketState != SocketState::Connected) return;
     std::optional<std::string> failure;
     {

@@ -62,8 +62,8 @@ private:
 
     void InternalConnect(const std::shared_ptr<TcpConnectOption>& option);
     void Close(std::optional<std::string> error, bool sendEvent);
-    // False while the connect is still under way.
-    bool TakeConnectOutcome(Link& link);
+    // Publishes the connect's outcome once there is one.
+    void TakeConnectOutcome(Link& link);
     void SendStep(const std::shared_ptr<Link>& link);
     void DispatchStep(Link& link);
     IPackage* QueueMessage(const std::any& message);
