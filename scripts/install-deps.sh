@@ -16,7 +16,7 @@ PACKAGES=(
   libboost1.81-dev libboost-stacktrace1.81-dev
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libtbb-dev
-  libprotobuf-dev protobuf-compiler python3-protobuf
+  libprotobuf-dev protobuf-compiler python3-protobuf python3-websockets
   openjdk-17-jdk-headless
   libcurl4-openssl-dev libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
