@@ -72,11 +72,13 @@ public:
         }
         throw std::runtime_error("the chat peer did not report the awaited event");
     }
-    // Reads what it has reported so far.
-    void ReadAvailable(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
+    // Reads what it has reported so far, waiting up to `wait` for the first
+    // line (the reader counts whole milliseconds, so less than 2 never
+    // looks).
+    void ReadAvailable(std::chrono::milliseconds wait = std::chrono::milliseconds(2)) {
         while (auto line = mProcess->ReadLine(wait)) {
             events.push_back(nlohmann::json::parse(*line));
-            wait = std::chrono::milliseconds(0);
+            wait = std::chrono::milliseconds(2);
         }
     }
     // Received envelopes, in order, optionally of one name.
