@@ -2,6 +2,7 @@
 #include "chat/net/websocket/PBNames.h"
 #include "chat/net/websocket/Transport.h"
 #include "chat/schema/RequestIdCounter.h"
+#include "support/Command.h"
 #include "chat/net/TransportFixture.h"
 
 #include <google/protobuf/descriptor.h>
@@ -105,7 +106,10 @@ TEST_F(TransportTest, HeadersAreSignedInOrderAndRequestIdsContinueAcrossTranspor
 
 TEST_F(TransportTest, SignMatchesTheReferenceDigest) {
     // md5sum of "742", then of that digest, "1700000000123" and "s".
-    EXPECT_EQ(Transport::Sign("7", "42", "1700000000123", "s"), "c99c55906e0e985896586b7b644e7eed");
+    const auto inner = Framework::Testing::RunCommand("printf '742' | md5sum").output.substr(0, 32);
+    const auto outer = Framework::Testing::RunCommand("printf '" + inner + "1700000000123s' | md5sum").output.substr(0, 32);
+    ASSERT_EQ(outer.size(), 32u);
+    EXPECT_EQ(Transport::Sign("7", "42", "1700000000123", "s"), outer);
 }
 
 struct ConverterRow {
