@@ -17,7 +17,7 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libtbb-dev
   libzip-dev
-  libprotobuf-dev protobuf-compiler python3-protobuf
+  libprotobuf-dev protobuf-compiler python3-protobuf python3-websockets
   openjdk-17-jdk-headless
   libcurl4-openssl-dev libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Testing {
@@ -16,7 +17,9 @@ class ChildProcess {
 public:
     // argv[0] is the program's absolute path. Raises std::runtime_error when
     // it cannot be started.
-    explicit ChildProcess(std::vector<std::string> argv);
+    explicit ChildProcess(std::vector<std::string> argv) : ChildProcess(std::move(argv), false) {}
+    // With `input`, its standard input is a pipe that WriteLine feeds.
+    ChildProcess(std::vector<std::string> argv, bool input);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -25,6 +28,9 @@ public:
     // The next line of its output without the line break; none at the end
     // of its output or once `timeout` has passed.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Writes `line` and a line break to its input. Raises
+    // std::runtime_error without an input pipe or when the write fails.
+    void WriteLine(const std::string& line);
     // False once it has ended (it is then reaped).
     bool Running();
     // SIGTERM, then SIGKILL when it has not ended within a grace period;
@@ -38,6 +44,7 @@ public:
 private:
     pid_t mPid = -1;
     int mOutput = -1;
+    int mInput = -1;
     std::string mBuffer;
     bool mReaped = false;
     int mStatus = 0;

@@ -2,7 +2,10 @@
 
 #include "platform/engine/World.h"
 
+#include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -15,6 +18,13 @@ bool IsMainThread() { return World::Get().IsMainThread(); }
 std::thread::id MainThreadId() { return World::Get().MainThread(); }
 
 void PostToMainThread(std::function<void()> action) { World::Get().Post(std::move(action)); }
+
+Framework::Completion<> Delay(std::int64_t milliseconds) {
+    World& world = World::Get();
+    if (!world.IsMainThread()) throw Framework::InvalidOperationException("Delay must start on the main thread.");
+    const std::int64_t now = Framework::Clock::Current().MonotonicNanoseconds();
+    return world.Delays().Add(now + std::max<std::int64_t>(milliseconds, 0) * 1'000'000);
+}
 
 void SendMessage(std::string objectName, std::string methodName, std::string text) {
     World::Get().Post([objectName = std::move(objectName), methodName = std::move(methodName),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/base/Completion.h"
 #include "platform/engine/object/Component.h"
 
 #include <cstdint>
@@ -35,6 +36,11 @@ std::thread::id MainThreadId();
 // Queues an action for the start of the next frame, in posting order; any
 // thread. An exception from the action is reported to the console.
 void PostToMainThread(std::function<void()> action);
+
+// Completes on the main thread, in the first frame that begins at least
+// `milliseconds` of the process clock's monotonic time from now (after the
+// posted actions); main thread only. A negative delay counts as 0.
+Framework::Completion<> Delay(std::int64_t milliseconds);
 
 // Sends `text` to the method `methodName` of the object named `objectName`;
 // any thread. Delivered on the main thread with the posted actions, in

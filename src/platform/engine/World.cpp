@@ -6,6 +6,7 @@
 #include "platform/engine/scene/SceneList.h"
 #include "platform/engine/services/Console.h"
 
+#include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
 
 #include <fmt/format.h>
@@ -163,6 +164,7 @@ void World::RunFrame() {
 
     mTime.BeginFrame();
     mQueue.Drain();
+    mDelays.Fire(Framework::Clock::Current().MonotonicNanoseconds());
     mLifecycle->RunStarts();
     mTime.AccumulateFixedTime();
     while (mTime.TakeFixedStep()) mLifecycle->ForEachEligible(&Behaviour::FixedUpdate);
@@ -191,6 +193,7 @@ void World::Reset() {
     mLifecycle->Clear();
     mScenes->Restart();
     mQueue.Clear();
+    mDelays.Clear();
     mTime.Restart();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/scene/InstantiateOperation.h"
 #include "platform/engine/scene/SceneOperation.h"
+#include "platform/engine/routine/MainThreadDelays.h"
 #include "platform/engine/routine/MainThreadQueue.h"
 #include "platform/engine/routine/RoutineRunner.h"
 #include "platform/engine/object/SceneObject.h"
@@ -90,6 +91,7 @@ public:
     bool IsMainThread() const { return std::this_thread::get_id() == mMainThread; }
     std::thread::id MainThread() const { return mMainThread; }
     void Post(std::function<void()> action);  // any thread
+    MainThreadDelays& Delays() { return mDelays; }
     void Deliver(const std::string& objectName, const std::string& methodName, const std::string& text);
 
     // Calls one callback, reporting an exception to the console.
@@ -113,6 +115,7 @@ private:
 
     FrameTime mTime;
     MainThreadQueue mQueue;
+    MainThreadDelays mDelays;
     RoutineRunner mRoutines;
     std::unique_ptr<Lifecycle> mLifecycle;
     std::unique_ptr<ObjectTable> mObjects;

@@ -114,10 +114,10 @@ public:
         });
     }
 
-    void Send(std::span<const std::uint8_t> data) override {
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>(data.begin(), data.end());
+    void Send(std::span<const std::uint8_t> data, std::function<void(const std::string&)> written) override {
+        auto bytes = std::make_shared<Outgoing>(Outgoing{{data.begin(), data.end()}, std::move(written)});
         asio::post(IoContext(), [self = this->shared_from_this(), bytes] {
-            if (self->mState.load() != WebSocketReadyState::Open) return;
+            if (self->mState.load() != WebSocketReadyState::Open) return Written(*bytes, "The connection is not open.");
             self->mOutgoing.push_back(bytes);
             if (self->mOutgoing.size() == 1) self->WriteNext();
         });
@@ -166,6 +166,11 @@ private:
 
     void Handshake() {
         const std::string host = mParsed.host + ":" + mParsed.port;
+        if (!mSettings.requestHeaders.empty()) {
+            mSocket->set_option(websocket::stream_base::decorator([headers = mSettings.requestHeaders](websocket::request_type& request) {
+                for (const auto& [name, value] : headers) request.insert(name, value);
+            }));
+        }
         mSocket->async_handshake(host, mParsed.target, [self = this->shared_from_this()](beast::error_code error) {
             if (error || self->mAbandoned) return self->Fail(error ? error : asio::error::operation_aborted);
             self->mSocket->binary(true);
@@ -192,15 +197,28 @@ private:
         });
     }
 
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        std::function<void(const std::string&)> written;
+    };
+
+    static void Written(const Outgoing& outgoing, const std::string& error) {
+        if (outgoing.written) outgoing.written(error);
+    }
+
     void WriteNext() {
         mSocket->binary(true);
-        mSocket->async_write(asio::buffer(*mOutgoing.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+        mSocket->async_write(asio::buffer(mOutgoing.front()->bytes), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            const auto done = std::move(self->mOutgoing.front());
             self->mOutgoing.pop_front();
             if (error) {
                 // The read side reports the end; nothing more goes out.
+                Written(*done, error.message());
+                for (const auto& left : self->mOutgoing) Written(*left, error.message());
                 self->mOutgoing.clear();
                 return;
             }
+            Written(*done, {});
             if (!self->mOutgoing.empty()) self->WriteNext();
         });
     }
@@ -266,7 +284,7 @@ private:
     tcp::resolver mResolver;
     std::unique_ptr<websocket::stream<Stream>> mSocket;
     beast::flat_buffer mBuffer;
-    std::deque<std::shared_ptr<std::vector<std::uint8_t>>> mOutgoing;
+    std::deque<std::shared_ptr<Outgoing>> mOutgoing;
     std::optional<std::stop_callback<std::function<void()>>> mCancel;
     std::atomic<WebSocketReadyState> mState{WebSocketReadyState::Connecting};
     bool mAbandoned = false;  // I/O thread
@@ -300,7 +318,9 @@ public:
         });
     }
     void Close(std::uint16_t, std::string) override {}
-    void Send(std::span<const std::uint8_t>) override {}
+    void Send(std::span<const std::uint8_t>, std::function<void(const std::string&)> written) override {
+        if (written) written(mMessage);
+    }
     WebSocketReadyState ReadyState() const override { return WebSocketReadyState::Closed; }
     const std::string& Url() const override { return mUrl; }
 

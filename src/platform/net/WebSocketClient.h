@@ -7,6 +7,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sockets {
@@ -19,6 +20,9 @@ struct WebSocketSettings {
     std::string caFile;
     // Incoming messages past this size close the connection with 1009.
     std::size_t maxMessageSize = 16 * 1024 * 1024;
+    // Extra request headers of the opening handshake, sent in this order with
+    // the names as given.
+    std::vector<std::pair<std::string, std::string>> requestHeaders;
 };
 
 // Runs a notification where the caller wants it (the main thread, say).
@@ -60,7 +64,10 @@ public:
     // still connecting.
     virtual void Close(std::uint16_t code = 1000, std::string reason = {}) = 0;
     // Copies the bytes and sends them as one binary message; any thread.
-    virtual void Send(std::span<const std::uint8_t> data) = 0;
+    // `written`, when given, runs on the I/O thread once the message is out
+    // (empty text) or could not be written (the reason).
+    virtual void Send(std::span<const std::uint8_t> data, std::function<void(const std::string& error)> written) = 0;
+    void Send(std::span<const std::uint8_t> data) { Send(data, nullptr); }
     virtual WebSocketReadyState ReadyState() const = 0;
     virtual const std::string& Url() const = 0;
 

@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""Loopback chat peer for the tests.
+
+Serves the chat envelope over WebSocket on 127.0.0.1 (ws, or wss with
+--cert/--key), port 0 unless --port is given; prints the port, then one JSON
+line per event: "handshake" (path, headers in order, whether the sign
+checks out), "frame" (each envelope received, its payload as JSON and its
+bytes in hex), "closed", and "done" after each command. Commands are JSON
+lines on stdin (see COMMANDS below). State survives a restart.
+"""
+
+import argparse
+import asyncio
+import hashlib
+import json
+import sys
+
+import websockets
+from google.protobuf import json_format
+
+MODULES = {}
+
+
+def load_modules(folder):
+    import glob
+    import importlib
+    import os
+    sys.path.insert(0, folder)
+    for path in sorted(glob.glob(os.path.join(folder, "*_pb2.py"))):
+        module = importlib.import_module(os.path.basename(path)[:-3])
+        for name, descriptor in module.DESCRIPTOR.message_types_by_name.items():
+            MODULES[name] = getattr(module, name)
+
+
+def md5(text):
+    return hashlib.md5(text.encode("utf-8")).hexdigest()
+
+
+def emit(event, **fields):
+    fields["event"] = event
+    sys.stdout.write(json.dumps(fields, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+def envelope(msg_id, payload, req_id=0):
+    net = MODULES["NetMsg"]()
+    net.msgId = msg_id
+    net.msgData = payload if isinstance(payload, bytes) else payload.SerializeToString()
+    net.reqId = req_id
+    return net.SerializeToString()
+
+
+def build(msg_id, fields):
+    message = MODULES[msg_id]()
+    json_format.ParseDict(fields or {}, message)
+    return message
+
+
+class Server:
+    def __init__(self, args):
+        self.args = args
+        self.port = args.port
+        self.secret = args.secret
+        self.connections = {}  # id -> (websocket, role id)
+        self.next_connection = 0
+        self.next_message_id = 1000
+        self.members = {}  # channel id -> set of connection ids
+        self.held = set()  # request names not answered
+        self.doubled = set()  # request names answered twice
+        self.reject_status = 0
+        self.history = {}  # channel id -> list of MessageInfo (dicts)
+        self.server = None
+        self.config_text = args.config
+        self.login_pushes = True
+
+    # -- WebSocket side -------------------------------------------------
+    async def process_request(self, path, headers):
+        items = list(headers.raw_items())
+        values = dict(items)
+        sign_ok = False
+        if all(k in values for k in ("appId", "roleId", "signTime", "sign")):
+            expected = md5(md5(values["appId"] + values["roleId"]) + values["signTime"] + self.secret)
+            sign_ok = expected == values["sign"]
+        emit("handshake", path=path, headers=items, signOk=sign_ok)
+        if self.reject_status:
+            return self.reject_status, [], b"rejected\n"
+        if not sign_ok:
+            return 401, [], b"bad sign\n"
+        return None
+
+    async def handle(self, websocket, path=None):
+        self.next_connection += 1
+        conn = self.next_connection
+        role = websocket.request_headers.get("roleId", "0")
+        self.connections[conn] = (websocket, role)
+        emit("open", conn=conn, role=role)
+        try:
+            if self.login_pushes:
+                login = build("LoginResultPush", {"result": {"success": True}, "appId": int(self.args.app_id),
+                                                  "uid": str(role), "clientId": "client-%d" % conn})
+                await websocket.send(envelope("LoginResultPush", login))
+                await websocket.send(envelope("InitPush", MODULES["InitPush"]()))
+            async for data in websocket:
+                if isinstance(data, str):
+                    data = data.encode("utf-8")
+                await self.on_frame(conn, data)
+        except websockets.ConnectionClosed:
+            pass
+        finally:
+            self.connections.pop(conn, None)
+            for members in self.members.values():
+                members.discard(conn)
+            code = websocket.close_code
+            emit("closed", conn=conn, code=code)
+
+    async def on_frame(self, conn, data):
+        net = MODULES["NetMsg"]()
+        try:
+            net.ParseFromString(data)
+            payload = MODULES[net.msgId]() if net.msgId in MODULES else None
+            if payload is not None:
+                payload.ParseFromString(net.msgData)
+        except Exception as error:  # a frame we cannot read is reported, not answered
+            emit("frame", conn=conn, hex=data.hex(), error=str(error))
+            return
+        emit("frame", conn=conn, msgId=net.msgId, reqId=net.reqId, hex=data.hex(),
+             payload=json_format.MessageToDict(payload) if payload is not None else None)
+        if net.msgId in self.held:
+            return
+        answer = self.answer(conn, net.msgId, payload)
+        if answer is None:
+            return
+        name, message = answer
+        frame = envelope(name, message, net.reqId)
+        websocket = self.connections[conn][0]
+        await websocket.send(frame)
+        if net.msgId in self.doubled:
+            await websocket.send(frame)
+        if net.msgId == "SendMessageReq":
+            await self.fan_out(conn, payload, message)
+
+    def answer(self, conn, name, req):
+        ok = {"success": True}
+        if name == "ConfigReq":
+            return "ConfigRet", build("ConfigRet", {"result": ok, "config": self.config_text})
+        if name == "JoinChannelReq":
+            results = []
+            for want in req.joinReqList:
+                channel = want.channelId if want.HasField("channelId") else "C%d_%d" % (want.channelType, want.channelType)
+                self.members.setdefault(channel, set()).add(conn)
+                results.append({"result": ok, "channelType": want.channelType, "channelId": channel})
+            return "JoinChannelRet", build("JoinChannelRet", {"joinResultList": results})
+        if name == "ExitChannelReq":
+            results = []
+            for channel in req.channelList:
+                self.members.get(channel.channelId, set()).discard(conn)
+                results.append({"result": ok, "channelType": channel.channelType, "channelId": channel.channelId})
+            return "ExitChannelRet", build("ExitChannelRet", {"channelList": results})
+        if name == "HistoryMsgIdReq":
+            lists = []
+            for channel in req.channelMsgIdMap:
+                ids = [m["serverPart"]["messageId"] for m in self.history.get(channel, [])]
+                lists.append({"result": ok, "channelId": channel, "msgIdList": ids, "readMark": "-1"})
+            return "HistoryMsgIdRet", build("HistoryMsgIdRet", {"channelMsgList": lists})
+        if name == "HistoryMsgReq":
+            wanted = set(str(i) for i in req.msgIdList)
+            found = [m for ms in self.history.values() for m in ms if str(m["serverPart"]["messageId"]) in wanted]
+            return "HistoryMsgRet", build("HistoryMsgRet", {"result": ok, "msgList": found})
+        if name == "SendMessageReq":
+            self.next_message_id += 1
+            return "SendMessageRet", build("SendMessageRet", {"result": ok, "serverPart": {
+                "messageId": str(self.next_message_id), "serverTime": "1700000000000"}})
+        if name == "WSPingReq":
+            return "WSPingRet", build("WSPingRet", {"appId": req.appId, "userId": str(req.userId),
+                                                    "pongTime": str(req.pingTime)})
+        if name == "UserInfoReq":
+            results = [{"result": ok, "userId": str(uid), "userInfo": {"userId": str(uid), "userName": "user%d" % uid}}
+                       for uid in req.userIdList]
+            return "UserInfoRet", build("UserInfoRet", {"resultList": results})
+        return None
+
+    async def fan_out(self, conn, req, ret):
+        info = {"commonPart": json_format.MessageToDict(req.commonPart),
+                "serverPart": json_format.MessageToDict(ret.serverPart)}
+        channel = req.commonPart.channelId
+        self.history.setdefault(channel, []).append(info)
+        push = build("NewMessagePush", {"messageInfo": info})
+        for other in list(self.members.get(channel, set())):
+            if other != conn and other in self.connections:
+                await self.connections[other][0].send(envelope("NewMessagePush", push))
+
+    # -- commands -------------------------------------------------------
+    def targets(self, command):
+        conn = command.get("conn", "all")
+        if conn == "all":
+            return [ws for ws, _ in self.connections.values()]
+        return [self.connections[conn][0]] if conn in self.connections else []
+
+    async def run_command(self, command):
+        kind = command["cmd"]
+        if kind == "push" or kind == "answer":
+            frame = envelope(command["msgId"], build(command["msgId"], command.get("payload")), command.get("reqId", 0))
+            for ws in self.targets(command):
+                await ws.send(frame)
+        elif kind == "corrupt":
+            frame = envelope(command["msgId"], b"\xff\xff\xff\xff", command.get("reqId", 0))
+            for ws in self.targets(command):
+                await ws.send(frame)
+        elif kind == "unknown":
+            frame = envelope(command.get("msgId", "NoSuchMessage"), b"", command.get("reqId", 0))
+            for ws in self.targets(command):
+                await ws.send(frame)
+        elif kind == "garbage":
+            for ws in self.targets(command):
+                await ws.send(bytes.fromhex(command.get("hex", "ffffffff")))
+        elif kind == "text":
+            # A text frame holding an envelope.
+            frame = envelope(command["msgId"], build(command["msgId"], command.get("payload")), command.get("reqId", 0))
+            for ws in self.targets(command):
+                await ws.send(frame.decode("latin-1") if command.get("latin1") else frame.decode("utf-8", "replace"))
+        elif kind == "hold":
+            self.held.add(command["msgId"])
+        elif kind == "release":
+            self.held.discard(command["msgId"])
+        elif kind == "double":
+            self.doubled.add(command["msgId"])
+        elif kind == "reject":
+            self.reject_status = command.get("status", 401)
+        elif kind == "loginPushes":
+            self.login_pushes = bool(command["on"])
+        elif kind == "close":
+            for ws in self.targets(command):
+                await ws.close(command.get("code", 1000), command.get("reason", ""))
+        elif kind == "abort":
+            for ws in self.targets(command):
+                ws.transport.abort()
+        elif kind == "restart":
+            await self.stop()
+            await asyncio.sleep(command.get("pause", 0.2))
+            await self.start()
+        emit("done", cmd=kind)
+
+    async def start(self):
+        ssl_context = None
+        if self.args.cert:
+            import ssl
+            ssl_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ssl_context.load_cert_chain(self.args.cert, self.args.key)
+        self.server = await websockets.serve(self.handle, "127.0.0.1", self.port, ssl=ssl_context,
+                                             process_request=self.process_request, max_size=4 * 1024 * 1024,
+                                             ping_interval=None)
+        self.port = self.server.sockets[0].getsockname()[1]
+
+    async def stop(self):
+        for ws, _ in list(self.connections.values()):
+            ws.transport.abort()
+        self.server.close()
+        await self.server.wait_closed()
+
+
+async def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pb2", required=True)
+    parser.add_argument("--secret", required=True)
+    parser.add_argument("--app-id", default="7")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--config", default="{}")
+    args = parser.parse_args()
+    load_modules(args.pb2)
+    server = Server(args)
+    await server.start()
+    print(server.port, flush=True)
+    loop = asyncio.get_running_loop()
+    reader = asyncio.StreamReader()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+    while True:
+        line = await reader.readline()
+        if not line:
+            break
+        if line.strip():
+            await server.run_command(json.loads(line))
+    await server.stop()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
