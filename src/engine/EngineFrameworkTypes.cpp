@@ -28,6 +28,7 @@
 #include "engine/asset/SceneMaterialRef.h"
 #include "engine/device/DevicePerformanceLevelActiveSwitch.h"
 #include "engine/device/TimelineRenderQualityChange.h"
+#include "engine/entry/GameEntry.h"
 #include "engine/pool/PersistSceneObjectComponent.h"
 #include "engine/pool/SceneObjectLoader.h"
 
@@ -66,6 +67,7 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<BundleAssetHelper, Framework::Asset::IAssetHelper>("EngineFramework.BundleAssetHelper");
         RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
         SceneObjectLoader::Register();
+        GameEntry::Register();
         RegisterType<PersistSceneObjectComponent, Engine::Behaviour>("EngineFramework.PersistSceneObjectComponent");
 
         Engine::LoadTimeHooks::Register(Engine::LoadStage::SubsystemRegistration, &AppContextUtility::InitOnLoad);
