@@ -18,6 +18,9 @@ namespace {
 class ClientIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the client embeds a JVM, which does not run under the address sanitizer";
+#endif
         // The client's persistent and cache folders go under these.
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
             ::setenv(name, (folder / name).string().c_str(), 1);
