@@ -4,6 +4,7 @@
 
 #include "engine/EngineFrameworkTypes.h"
 #include "engine/components/EngineFrameworkComponent.h"
+#include "engine/server/BuiltInServerConfig.h"
 #include "framework/base/Clock.h"
 #include "framework/module/FrameworkManager.h"
 #include "framework/module/FrameworkModule.h"
@@ -74,6 +75,8 @@ public:
         }();
         (void)registered;
         Java::JavaBridge::SetCurrent(&mJava);
+        EngineFramework::BuiltInServerConfig::Install({"http://127.0.0.1:1/manifest", "http://127.0.0.1:1/sdk",
+                                                       "http://127.0.0.1:2/sdk", "http://127.0.0.1:1/web", {}});
         Engine::Reset();
         Engine::Time::SetFixedDeltaTime(1.0f / 30.0f);
         Engine::Scenes::AddSource([](std::string_view) -> std::optional<std::string> { return kStart; });
