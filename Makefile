@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 SHELL := /bin/bash
 
-.PHONY: all deps fuzz-deps build test bench fuzz asan tsan clean
+.PHONY: all deps fuzz-deps build test run bench fuzz asan tsan clean
 
 all: build
 
@@ -20,6 +20,12 @@ build: deps
 
 test: build
 	ctest --preset default -j $(JOBS)
+
+# The client, until SIGINT or SIGTERM; ARGS are passed on (ARGS="--frames 120").
+run: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target corvel-client
+	build/default/apps/corvel-client $(ARGS)
 
 # The asan and tsan build presets build only the test programs they run.
 asan: deps

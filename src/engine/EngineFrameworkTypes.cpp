@@ -30,6 +30,7 @@
 #include "engine/asset/SceneMaterialRef.h"
 #include "engine/device/DevicePerformanceLevelActiveSwitch.h"
 #include "engine/device/TimelineRenderQualityChange.h"
+#include "engine/entry/GameEntry.h"
 #include "engine/pool/PersistSceneObjectComponent.h"
 #include "engine/pool/SceneObjectLoader.h"
 
@@ -68,6 +69,7 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<BundleAssetHelper, Framework::Asset::IAssetHelper>("EngineFramework.BundleAssetHelper");
         RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
         SceneObjectLoader::Register();
+        GameEntry::Register();
         RegisterType<PersistSceneObjectComponent, Engine::Behaviour>("EngineFramework.PersistSceneObjectComponent");
         RegisterType<FileStreamDecryption, Framework::Asset::IDecryptionHelper, Packages::IDecryptionServices>(
             "EngineFramework.FileStreamDecryption");

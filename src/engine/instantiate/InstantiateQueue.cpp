@@ -5,8 +5,9 @@
 
 namespace EngineFramework {
 
+// The handles may be gone by now (a queue outliving the registry at exit);
+// Destroy and Clear are where the requests forget their queue.
 InstantiateQueue::~InstantiateQueue() {
-    Unlink();
     if (mInstance == this) mInstance = nullptr;
 }
 

@@ -87,6 +87,8 @@ protected:
         EngineFramework::SceneObjectRef::CleanUp();
         SlowWake::clock = nullptr;
         PackageFixture::TearDown();
+        // The package fixture silences the console and leaves it so.
+        Engine::Console::SetEcho(true);
     }
 
     // A frame of the engine and the tracker, without the queue.

@@ -1,0 +1,192 @@
+// corvel-client: the client core on this machine, with the engine's and the
+// platform's stand-ins. It boots the start scene of its data folder and runs
+// frames at the target frame rate until it is asked to quit.
+#include "engine/EngineFrameworkTypes.h"
+#include "engine/analytics/GAReportUtility.h"
+#include "engine/server/BuiltInServerConfig.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/module/FrameworkManager.h"
+#include "gameplay/GameplayTypes.h"
+#include "media/MediaTypes.h"
+#include "net/NetTypes.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/scene/Scenes.h"
+#include "platform/engine/services/Application.h"
+#include "platform/engine/services/Console.h"
+#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/JavaClassPaths.h"
+#include "platform/java/JniJavaBridge.h"
+#include "sdk/JavaMessageRoute.h"
+#include "sdk/SdkTypes.h"
+#include "ui/UITypes.h"
+#include "ui/engine/UIEngineTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+extern "C" void OnStopSignal(int) { gStop.store(true); }
+
+void Stage(std::string_view line) { std::cout << "[corvel-client] " << line << std::endl; }
+
+struct Options {
+    std::filesystem::path data = CORVEL_CLIENT_DATA_DIR;
+    std::optional<long> frames;
+};
+
+[[noreturn]] void Usage(int status) {
+    (status == 0 ? std::cout : std::cerr)
+        << "usage: corvel-client [--data FOLDER] [--frames N]\n"
+           "  --data FOLDER  the folder with client.json and the start scene (default: the built-in one)\n"
+           "  --frames N     quit after N frames\n"
+           "SIGINT and SIGTERM ask the client to quit.\n";
+    std::exit(status);
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") Usage(0);
+        if (i + 1 >= argc) Usage(2);
+        if (arg == "--data") {
+            options.data = argv[++i];
+        } else if (arg == "--frames") {
+            char* end = nullptr;
+            const long frames = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || frames < 0) Usage(2);
+            options.frames = frames;
+        } else {
+            Usage(2);
+        }
+    }
+    return options;
+}
+
+nlohmann::json ReadConfiguration(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return nlohmann::json::parse(in);
+}
+
+void RegisterTypes() {
+    Framework::RegisterFrameworkTypes();
+    EngineFramework::RegisterEngineFrameworkTypes();
+    EngineSdkConverter::SDK::RegisterSdkTypes();
+    Framework::Net::RegisterNetTypes();
+    Framework::UI::RegisterUITypes();
+    EngineFramework::RegisterUIEngineTypes();
+    Framework::RegisterMediaTypes();
+    Framework::RegisterGameplayTypes();
+}
+
+void InstallConfiguration(const nlohmann::json& config) {
+    const nlohmann::json& servers = config.at("servers");
+    EngineFramework::BuiltInServers builtIn;
+    builtIn.ManifestUrl = servers.at("manifestUrl").get<std::string>();
+    builtIn.SDKUrl = servers.at("sdkUrl").get<std::string>();
+    builtIn.AlternativeSDKUrl = servers.at("alternativeSdkUrl").get<std::string>();
+    builtIn.WebUrl = servers.at("webUrl").get<std::string>();
+    const nlohmann::json& old = servers.at("oldServerClient");
+    builtIn.OldServerClient = {old.at("manifestUrl").get<std::string>(), old.at("sdkUrl").get<std::string>(),
+                               old.at("webUrl").get<std::string>()};
+    EngineFramework::BuiltInServerConfig::Install(std::move(builtIn));
+    const nlohmann::json& analytics = config.at("analytics");
+    Framework::Engine::GAReportUtility::Configure(analytics.at("projectId").get<std::string>(),
+                                                analytics.at("clientId").get<std::string>());
+}
+
+int Run(const Options& options) {
+    const nlohmann::json config = ReadConfiguration(options.data / "client.json");
+    Engine::ApplicationInfo info = Engine::ApplicationInfo::FromEnvironment(
+        config.value("identifier", std::string("com.corvel.client")), config.value("version", std::string("1.0.0")));
+    info.dataPath = options.data.string();
+    Engine::Application::Configure(info);
+    Engine::Reset();
+    Stage("application configured: data " + info.dataPath + ", persistent " + info.persistentDataPath);
+
+    Java::JniJavaBridge::Options jvm;
+    jvm.classPath.push_back(Java::JavaClassPaths::SdkDouble());
+    const std::unique_ptr<Java::JniJavaBridge> bridge = Java::JniJavaBridge::Embed(std::move(jvm));
+    Java::JavaBridge::SetCurrent(bridge.get());
+    EngineSdkConverter::SDK::JavaMessageRoute::Connect(*bridge);
+    Stage("Java bridge embedded with the platform SDK's double");
+
+    RegisterTypes();
+    Stage("types registered");
+    Engine::LoadTimeHooks::Run(Engine::LoadStage::BeforeSceneLoad);
+    Stage("load-time hooks run");
+    InstallConfiguration(config);
+    Stage("built-in servers and analytics ids installed");
+
+    Engine::Scenes::AddSource(Engine::Scenes::FolderSource(options.data / "scenes"));
+    const std::string startScene = config.value("startScene", std::string("Start"));
+    Engine::Scenes::LoadScene(startScene);
+    Stage("start scene \"" + startScene + "\" loading");
+
+    std::signal(SIGINT, &OnStopSignal);
+    std::signal(SIGTERM, &OnStopSignal);
+    Stage("running; SIGINT or SIGTERM quits");
+    long frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!Engine::Application::QuitRequested()) {
+        if (gStop.load()) {
+            Engine::Application::Quit(0);
+            break;
+        }
+        if (options.frames && frames >= *options.frames) {
+            Engine::Application::Quit(0);
+            break;
+        }
+        Engine::RunFrame();
+        // The start scene goes live at the end of the first frame, and the
+        // entry starts the registry as it wakes.
+        if (++frames == 1) {
+            Stage(Framework::FrameworkManager::IsValid() ? "entry started the registry"
+                                                         : "the entry did not start the registry");
+        }
+        const int rate = Engine::Application::TargetFrameRate();
+        if (rate > 0) {
+            next += std::chrono::nanoseconds(1'000'000'000 / rate);
+            std::this_thread::sleep_until(next);
+        } else {
+            next = std::chrono::steady_clock::now();
+        }
+    }
+    Stage("quitting after " + std::to_string(frames) + " frames");
+    // Tearing the scene down destroys the entry, which shuts the registry
+    // and the log down.
+    Engine::Reset();
+    Java::JavaBridge::SetCurrent(nullptr);
+    Stage("shut down");
+    return Engine::Application::ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    try {
+        return Run(options);
+    } catch (const std::exception& e) {
+        std::cerr << "[corvel-client] failed: " << e.what() << std::endl;
+        return 1;
+    }
+}
