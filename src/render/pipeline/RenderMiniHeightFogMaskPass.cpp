@@ -14,25 +14,6 @@ const int kMainCameraPos = ShaderProperty::ToId("_MainCameraPos");
 
 }  // namespace
 
-RenderMiniHeightFogMaskPass::RenderMiniHeightFogMaskPass(std::string profilerTag, int event,
-                                                         const std::vector<std::string>& shaderTags,
-                                                         ::RenderPipelineExtensions::RenderQueueType queueType,
-                                                         int layerMask)
-    : renderQueueType(queueType),
-      m_FilteringSettings(MakeFiltering(queueType, layerMask)),
-      m_ProfilerTag(std::move(profilerTag)),
-      m_ProfilingSampler(m_ProfilerTag),
-      m_ShaderTagIdList(MakeTagList(shaderTags)) {
-    renderPassEvent = event;
-}
-
-RenderMiniHeightFogMaskPass::~RenderMiniHeightFogMaskPass() { Dispose(); }
-
-void RenderMiniHeightFogMaskPass::Dispose() {
-    if (m_RenderTarget) m_RenderTarget->Release();
-    m_RenderTarget.reset();
-}
-
 Engine::Matrix4x4 RenderMiniHeightFogMaskPass::MaskView(float fogStartHeight) {
     const float h = fogStartHeight + 30;
     Engine::Matrix4x4 view;
@@ -53,19 +34,15 @@ void RenderMiniHeightFogMaskPass::OnCameraSetup(CommandBuffer&, const RenderingD
     descriptor.colorFormat = Engine::RenderTextureFormat::ARGB32;
     descriptor.sRGB = false;
     descriptor.useMipMap = false;
-    RTHandle::ReAllocateIfNeeded(m_RenderTarget, descriptor, Engine::FilterMode::Bilinear,
-                                 Engine::TextureWrapMode::Clamp, "_MiniFogMaskTexture");
+    PrepareTarget(descriptor, Engine::Color{0, 0, 0, 0});
     ShaderGlobals::SetTexture(kMaskTexture, m_RenderTarget->nameID());
-    ConfigureTarget(m_RenderTarget->nameID());
-    ConfigureClear(ClearColor, Engine::Color{0, 0, 0, 0});
 }
 
 void RenderMiniHeightFogMaskPass::Execute(ScriptableRenderContext& context, const RenderingData& data) {
     // A region without width or depth has no projection; the mask stays clear.
     if (s_minPos.x == s_maxPos.x || s_minPos.y == s_maxPos.y) return;
     const CameraData& camera = data.cameraData;
-    const SortingCriteria sorting =
-        renderQueueType == RenderQueueType::Transparent ? SortingCriteria::CommonTransparent : camera.defaultOpaqueSortFlags;
+    const SortingCriteria sorting = Sorting(camera);
     CommandBuffer* cmd = CommandBufferPool::Get(m_ProfilerTag);
     {
         ProfilingScope scope(cmd, m_ProfilingSampler);

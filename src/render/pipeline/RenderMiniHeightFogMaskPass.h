@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/engine/math/Vector2.h"
-#include "platform/render/RenderPass.h"
-#include "render/pipeline/FilterSettings.h"
+#include "render/pipeline/FogMaskPassBase.h"
 
 #include <memory>
 #include <string>
@@ -13,16 +12,10 @@ namespace RenderPipelineExtensions {
 // Draws the fog-mask geometry from above, orthographically over the fog's
 // region, into a small square texture that the fog shader samples as
 // "_MiniFogMaskTexture".
-class RenderMiniHeightFogMaskPass : public Engine::Rendering::ScriptableRenderPass {
+class RenderMiniHeightFogMaskPass : public FogMaskPassBase {
 public:
-    RenderMiniHeightFogMaskPass(std::string profilerTag, int event, const std::vector<std::string>& shaderTags,
-                                ::RenderPipelineExtensions::RenderQueueType queueType, int layerMask);
-    ~RenderMiniHeightFogMaskPass() override;
+    using FogMaskPassBase::FogMaskPassBase;
 
-    ::RenderPipelineExtensions::RenderQueueType renderQueueType;
-    Engine::Rendering::FilteringSettings m_FilteringSettings;
-    std::string m_ProfilerTag;
-    Engine::Rendering::ProfilingSampler m_ProfilingSampler;
     int rtSize = 512;
     // The fog's region: x is world x, y is world z. The height fog writes them.
     static inline Engine::Vector2 s_minPos{-78, -78};
@@ -32,17 +25,11 @@ public:
     int overrideMaterialPassIndex = 0;
     std::shared_ptr<const Engine::Shader> overrideShader;
     int overrideShaderPassIndex = 0;
-    std::vector<Engine::Rendering::ShaderTagId> m_ShaderTagIdList;
     std::vector<Engine::Rendering::ShaderTagId> m_ShaderTagIdListCmd;
-    std::shared_ptr<Engine::Rendering::RTHandle> m_RenderTarget;
-    Engine::Rendering::RenderStateBlock m_RenderStateBlock;
 
-    std::string PassName() const override { return m_ProfilerTag; }
     void OnCameraSetup(Engine::Rendering::CommandBuffer& cmd, const Engine::Rendering::RenderingData& data) override;
     void Execute(Engine::Rendering::ScriptableRenderContext& context,
                  const Engine::Rendering::RenderingData& data) override;
-    // Gives the mask texture back.
-    void Dispose();
 
     // Looks straight down: view x = world x, view y = world z, depth
     // = fogStartHeight + 30 - world y.
