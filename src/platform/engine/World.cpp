@@ -5,6 +5,7 @@
 #include "platform/engine/scene/Instantiator.h"
 #include "platform/engine/scene/SceneList.h"
 #include "platform/engine/services/Console.h"
+#include "platform/engine/services/RenderStep.h"
 
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
@@ -172,6 +173,7 @@ void World::RunFrame() {
     mInstantiator->Step();
     mRoutines.Resume(RoutineWait::NextFrame);
     mLifecycle->ForEachEligible(&Behaviour::LateUpdate);
+    RenderStep::Run();
     mLifecycle->ForEachEligible(&Behaviour::OnEndOfFrame);
     mRoutines.Resume(RoutineWait::EndOfFrame);
     mObjects->RunDestroys();

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,13 +26,21 @@ struct Vector4 {
 // registered by the code that stands for their authored assets.
 class Shader {
 public:
-    Shader(std::string name, std::vector<std::string> properties)
-        : mName(std::move(name)), mProperties(std::move(properties)) {}
+    Shader(std::string name, std::vector<std::string> properties, std::vector<std::string> passTags = {})
+        : mName(std::move(name)), mProperties(std::move(properties)), mPassTags(std::move(passTags)) {}
 
     const std::string& Name() const noexcept { return mName; }
     const std::vector<std::string>& Properties() const noexcept { return mProperties; }
     bool HasProperty(std::string_view name) const {
         return std::find(mProperties.begin(), mProperties.end(), name) != mProperties.end();
+    }
+
+    // The light-mode tags of its passes, in pass order; a pass without one
+    // answers to "SRPDefaultUnlit".
+    const std::vector<std::string>& PassTags() const noexcept { return mPassTags; }
+    bool HasPassTag(std::string_view tag) const {
+        if (mPassTags.empty()) return tag == "SRPDefaultUnlit";
+        return std::find(mPassTags.begin(), mPassTags.end(), tag) != mPassTags.end();
     }
 
     // The shader registered under the name, or none. Main thread.
@@ -42,6 +51,7 @@ public:
 private:
     std::string mName;
     std::vector<std::string> mProperties;
+    std::vector<std::string> mPassTags;
 };
 
 // A shader by name and the values of its named properties.
@@ -70,6 +80,16 @@ public:
     std::optional<float> GetFloat(std::string_view name) const { return Find(mFloats, name); }
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
+    // 2000 (geometry) until set; the pipeline's queue ranges select by it.
+    int RenderQueue() const noexcept { return mRenderQueue; }
+    void SetRenderQueue(int queue) noexcept { mRenderQueue = queue; }
+    void EnableKeyword(std::string_view keyword) { mKeywords.emplace(keyword); }
+    void DisableKeyword(std::string_view keyword) {
+        if (auto it = mKeywords.find(keyword); it != mKeywords.end()) mKeywords.erase(it);
+    }
+    bool IsKeywordEnabled(std::string_view keyword) const { return mKeywords.contains(keyword); }
+    void ClearKeywords() { mKeywords.clear(); }
+
     // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
         if (mShader && mShader->HasProperty(name)) return true;
@@ -93,6 +113,8 @@ private:
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;
     std::shared_ptr<const Engine::Shader> mShader;
+    std::set<std::string, std::less<>> mKeywords;
+    int mRenderQueue = 2000;
 };
 
 }  // namespace Engine

@@ -1,0 +1,85 @@
+#include "platform/engine/asset/RenderTexture.h"
+
+#include "framework/base/Exceptions.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+std::atomic<int> gCreated{0};
+
+struct TemporaryPool {
+    std::vector<std::shared_ptr<RenderTexture>> free;
+    int inUse = 0;
+};
+
+TemporaryPool& Pool() {
+    static TemporaryPool pool;
+    return pool;
+}
+
+}  // namespace
+
+RenderTexture::RenderTexture(const RenderTextureDescriptor& descriptor, std::string name)
+    : mName(std::move(name)), mDescriptor(descriptor) {}
+
+RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
+    : RenderTexture(RenderTextureDescriptor{width, height, format, depthBits}) {}
+
+RenderTexture::~RenderTexture() { Release(); }
+
+void RenderTexture::Create() {
+    if (mCreated) return;
+    mCreated = true;
+    ++gCreated;
+}
+
+void RenderTexture::Release() {
+    if (!mCreated) return;
+    mCreated = false;
+    --gCreated;
+}
+
+void RenderTexture::NoteWrite(std::int64_t frame) {
+    Create();
+    ++mWrites;
+    mLastWriteFrame = frame;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(const RenderTextureDescriptor& descriptor,
+                                                           FilterMode filter) {
+    TemporaryPool& pool = Pool();
+    auto it = std::find_if(pool.free.begin(), pool.free.end(), [&](const auto& texture) {
+        return texture->mDescriptor == descriptor && texture->mFilterMode == filter;
+    });
+    std::shared_ptr<RenderTexture> texture;
+    if (it != pool.free.end()) {
+        texture = *it;
+        pool.free.erase(it);
+    } else {
+        texture = std::make_shared<RenderTexture>(descriptor, "TempBuffer");
+        texture->mFilterMode = filter;
+    }
+    texture->mTemporaryInUse = true;
+    texture->Create();
+    ++pool.inUse;
+    return texture;
+}
+
+void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture || !texture->mTemporaryInUse)
+        throw Framework::InvalidOperationException("The render texture is not a temporary in use.");
+    texture->mTemporaryInUse = false;
+    --Pool().inUse;
+    Pool().free.push_back(texture);
+}
+
+int RenderTexture::TemporariesInUse() { return Pool().inUse; }
+int RenderTexture::TemporariesPooled() { return static_cast<int>(Pool().free.size()); }
+void RenderTexture::ClearTemporaryPool() { Pool().free.clear(); }
+int RenderTexture::CreatedCount() { return gCreated.load(); }
+
+}  // namespace Engine

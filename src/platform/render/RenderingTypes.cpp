@@ -1,0 +1,24 @@
+#include "platform/render/RenderingTypes.h"
+
+#include "platform/engine/EngineTypes.h"
+#include "platform/render/Bloom.h"
+#include "platform/render/CameraData.h"
+#include "platform/render/Volume.h"
+
+#include "framework/base/Type.h"
+
+#include <mutex>
+
+namespace Engine::Rendering {
+
+void RegisterRenderingTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterEngineTypes();
+        Framework::RegisterType<CameraPipelineData, Behaviour>("Engine.Rendering.CameraPipelineData");
+        Framework::RegisterType<Volume, Behaviour>("Engine.Rendering.Volume");
+        VolumeManager::RegisterComponentType<Bloom>();
+    });
+}
+
+}  // namespace Engine::Rendering

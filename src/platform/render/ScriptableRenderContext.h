@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/render/CommandBuffer.h"
+#include "platform/render/Drawing.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::Rendering {
+
+// What one camera's rendering did, in order.
+struct CameraRecord {
+    std::string camera;
+    std::vector<Command> commands;
+    // The passes executed, by name, in execution order.
+    std::vector<std::string> passes;
+    // Temporaries still held when the camera's clean-up ended.
+    std::vector<std::string> unreleasedTemporaries;
+};
+
+// Carries out command buffers for one camera: global writes take effect,
+// temporaries are taken from and given back to the pool, and every call is
+// recorded in order. Nothing is rasterised.
+class ScriptableRenderContext {
+public:
+    explicit ScriptableRenderContext(CameraRecord& record) : mRecord(record) {}
+    ~ScriptableRenderContext();
+    ScriptableRenderContext(const ScriptableRenderContext&) = delete;
+    ScriptableRenderContext& operator=(const ScriptableRenderContext&) = delete;
+
+    void ExecuteCommandBuffer(const CommandBuffer& buffer);
+    void DrawRenderers(const CullingResults& culling, const DrawingSettings& drawing,
+                       const FilteringSettings& filtering, const RenderStateBlock* stateBlock = nullptr);
+    // The shadow casters of one slice of the main light's shadow map.
+    void DrawShadows(const CullingResults& culling, int slice);
+    void Submit();
+    int SubmitCount() const noexcept { return mSubmits; }
+
+    // The texture behind a temporary id, or none when it is not held.
+    std::shared_ptr<RenderTexture> Temporary(int nameId) const;
+    // Reports every temporary still held to the console and the record,
+    // and gives it back.
+    void ReleaseLeftTemporaries();
+
+    CameraRecord& Record() noexcept { return mRecord; }
+
+private:
+    void Apply(const Command& command);
+    void NoteWrite(const RenderTargetIdentifier& target);
+
+    CameraRecord& mRecord;
+    std::map<int, std::shared_ptr<RenderTexture>> mTemporaries;
+    int mSubmits = 0;
+};
+
+}  // namespace Engine::Rendering

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "render/pipeline/FogMaskPassBase.h"
+#include "render/pipeline/RenderMiniFogMaskPass.h"
+
+namespace RenderPipelineExtensions {
+
+// Adds the screen-resolution fog mask pass for every camera.
+class RenderMiniFogMask : public FogMaskFeature<RenderMiniFogMaskPass, FogMaskSettings> {};
+
+}  // namespace RenderPipelineExtensions
