@@ -11,6 +11,7 @@
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 
 #include <mutex>
@@ -37,6 +38,7 @@ void RegisterUILayerTypes() {
         PointerEventTrigger::Register();
         ScrollView::Register();
         LoopScrollView::Register();
+        Slider::Register();
     });
 }
 
