@@ -24,6 +24,13 @@ Key& TheKey() {
     return key;
 }
 
+// One window of the pattern over the buffer; a fixed length and no aliasing
+// let the compiler XOR whole vector registers at a time.
+template <std::size_t N>
+void XorWindow(std::uint8_t* __restrict out, const std::uint8_t* __restrict key) noexcept {
+    for (std::size_t i = 0; i < N; ++i) out[i] ^= key[i];
+}
+
 const Key& Configured() {
     const Key& key = TheKey();
     if (!key.configured.load(std::memory_order_acquire)) {
@@ -62,7 +69,7 @@ void InPlaceStreamDecryptionHelper::PostProcessRead(std::uint8_t* buffer, std::i
     const std::uint8_t* window = key.pattern.data() + static_cast<std::size_t>(startIndex % kKeyLength);
     auto remaining = static_cast<std::uint64_t>(count);
     while (remaining >= kSpan) {
-        for (std::size_t i = 0; i < kSpan; ++i) buffer[i] ^= window[i];
+        XorWindow<kSpan>(buffer, window);
         buffer += kSpan;
         remaining -= kSpan;
     }

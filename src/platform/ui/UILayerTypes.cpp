@@ -12,6 +12,7 @@
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 
 #include <mutex>
@@ -39,6 +40,7 @@ void RegisterUILayerTypes() {
         PointerEventTrigger::Register();
         ScrollView::Register();
         LoopScrollView::Register();
+        Slider::Register();
     });
 }
 

@@ -1,0 +1,26 @@
+#include "launch/LaunchTypes.h"
+
+#include "launch/text/LanguageConfigs.h"
+#include "launch/update/UpdateEventArgs.h"
+#include "launch/update/UpdateUI.h"
+#include "launch/update/UpdateUITipPanel.h"
+#include "media/MediaTypes.h"
+#include "ui/engine/UIEngineTypes.h"
+
+#include <mutex>
+
+namespace Corvel {
+
+void RegisterLaunchTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Framework::RegisterMediaTypes();
+        EngineFramework::RegisterUIEngineTypes();
+        LanguageConfigs::RegisterTypes();
+        Framework::RegisterType<UpdateEventArgs, Framework::Event::IEventArgs>("Corvel.UpdateEventArgs");
+        UpdateUITipPanel::Register();
+        UpdateUI::Register();
+    });
+}
+
+}  // namespace Corvel
