@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/MeshEffect.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
@@ -37,6 +38,7 @@ void RegisterUILayerTypes() {
         PointerEventTrigger::Register();
         ScrollView::Register();
         LoopScrollView::Register();
+        Shadow::Register();
     });
 }
 

@@ -6,10 +6,13 @@
 #include "ui/engine/ButtonClickEffect.h"
 #include "ui/engine/FullScreenFitter.h"
 #include "ui/engine/LongPressListener.h"
+#include "ui/engine/OutlineComponent.h"
 #include "ui/engine/PointerEventListener.h"
 #include "ui/engine/UIBase.h"
 #include "ui/engine/UICtrlComponents.h"
+#include "ui/engine/TutorialMask.h"
 #include "ui/engine/UIDrag.h"
+#include "ui/engine/UIFillFitTextureImage.h"
 #include "ui/engine/UIIgnoreSafeAreaFullScreen.h"
 #include "ui/engine/UIInSafeAreaFullScreen.h"
 #include "ui/engine/UISafeAreaAdapter.h"
@@ -40,6 +43,9 @@ void RegisterUIEngineTypes() {
         ScrollViewWidget::Register();
         SimpleRecyclingScrollView::Register();
         SemiCircleLayoutGroup::Register();
+        OutlineComponent::Register();
+        TutorialMask::Register();
+        UIFillFitTextureImage::Register();
         UISafeAreaAdapter::Register();
         Framework::RegisterType<FullScreenFitter, Engine::Behaviour>("EngineFramework.FullScreenFitter");
         UIIgnoreSafeAreaFullScreen::Register();
