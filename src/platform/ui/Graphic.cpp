@@ -5,8 +5,10 @@
 #include "platform/engine/scene/Field.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/MeshEffect.h"
 #include "platform/ui/RaycastFilter.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/VertexHelper.h"
 
 namespace Engine::UI {
 
@@ -41,6 +43,25 @@ bool Graphic::FiltersAllow(const Vector2& screenPoint, Engine::Camera* eventCame
         if (stopHere) break;
     }
     return true;
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    const RectTransform* rect = GetRectTransform();
+    if (rect == nullptr) return;
+    const Engine::Rect r = rect->Rect();
+    vh.AddVert({r.x, r.y, 0}, mColor, {0, 0});
+    vh.AddVert({r.x, r.YMax(), 0}, mColor, {0, 1});
+    vh.AddVert({r.XMax(), r.YMax(), 0}, mColor, {1, 1});
+    vh.AddVert({r.XMax(), r.y, 0}, mColor, {1, 0});
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::Rebuild(VertexHelper& vh) {
+    OnPopulateMesh(vh);
+    for (BaseMeshEffect* effect : GetSceneObject().GetComponents<BaseMeshEffect>()) effect->ModifyMesh(vh);
+    mVerticesDirty = false;
 }
 
 void Graphic::Register() {

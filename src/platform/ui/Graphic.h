@@ -13,6 +13,8 @@
 
 namespace Engine::UI {
 
+class VertexHelper;
+
 class Canvas;
 class RectTransform;
 
@@ -38,16 +40,27 @@ public:
     // The same with its canvas already known.
     bool Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera, const Engine::UI::Canvas* canvas) const;
 
+    // Marks the mesh for a rebuild.
+    void SetVerticesDirty() noexcept { mVerticesDirty = true; }
+    bool VerticesDirty() const noexcept { return mVerticesDirty; }
+    // Builds the mesh into `vh`: the graphic's own, then each mesh effect on
+    // its object, in order; clears the mark.
+    void Rebuild(VertexHelper& vh);
+
     static void Register();
 
 protected:
     Graphic() = default;
+
+    // The graphic's own mesh; here its rectangle as one quad in its colour.
+    virtual void OnPopulateMesh(VertexHelper& vh);
 
 private:
     bool FiltersAllow(const Vector2& screenPoint, Engine::Camera* eventCamera) const;
 
     Engine::Color mColor{1, 1, 1, 1};
     bool mRaycastTarget = true;
+    bool mVerticesDirty = true;
 };
 
 class Image final : public Graphic {
@@ -56,7 +69,7 @@ public:
 };
 
 // Draws a texture's UV rectangle through an optional material.
-class RawImage final : public Graphic {
+class RawImage : public Graphic {
 public:
     const std::shared_ptr<Engine::Texture2D>& Texture() const noexcept { return mTexture; }
     void SetTexture(std::shared_ptr<Engine::Texture2D> value) { mTexture = std::move(value); }

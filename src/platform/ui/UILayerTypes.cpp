@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/MeshEffect.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
@@ -41,6 +42,7 @@ void RegisterUILayerTypes() {
         ScrollView::Register();
         LoopScrollView::Register();
         Slider::Register();
+        Shadow::Register();
     });
 }
 

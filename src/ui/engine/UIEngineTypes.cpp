@@ -4,13 +4,21 @@
 #include "platform/ui/UILayerTypes.h"
 #include "ui/UITypes.h"
 #include "ui/engine/ButtonClickEffect.h"
+#include "ui/engine/FullScreenFitter.h"
 #include "ui/engine/LongPressListener.h"
+#include "ui/engine/OutlineComponent.h"
 #include "ui/engine/PointerEventListener.h"
 #include "ui/engine/UIBase.h"
 #include "ui/engine/UICtrlComponents.h"
+#include "ui/engine/TutorialMask.h"
 #include "ui/engine/UIDrag.h"
+#include "ui/engine/UIFillFitTextureImage.h"
+#include "ui/engine/UIIgnoreSafeAreaFullScreen.h"
+#include "ui/engine/UIInSafeAreaFullScreen.h"
+#include "ui/engine/UISafeAreaAdapter.h"
 #include "ui/engine/UITab.h"
 #include "ui/engine/ScrollViewWidget.h"
+#include "ui/engine/SemiCircleLayoutGroup.h"
 #include "ui/engine/SimpleRecyclingScrollView.h"
 #include "ui/engine/UIWidget.h"
 #include "ui/engine/UIWindow.h"
@@ -37,6 +45,14 @@ void RegisterUIEngineTypes() {
         UITabGroup::Register();
         ScrollViewWidget::Register();
         SimpleRecyclingScrollView::Register();
+        SemiCircleLayoutGroup::Register();
+        OutlineComponent::Register();
+        TutorialMask::Register();
+        UIFillFitTextureImage::Register();
+        UISafeAreaAdapter::Register();
+        Framework::RegisterType<FullScreenFitter, Engine::Behaviour>("EngineFramework.FullScreenFitter");
+        UIIgnoreSafeAreaFullScreen::Register();
+        Framework::Engine::UI::UIInSafeAreaFullScreen::Register();
         Framework::RegisterType<UIBase, Engine::Behaviour, Framework::UI::IUIBase>("EngineFramework.UIBase");
         Framework::RegisterType<UIBaseObj, UIBase, Framework::UI::IUIBaseObj>("EngineFramework.UIBaseObj");
         Framework::RegisterType<UIPart, UIBase, Framework::UI::IUIPart>("EngineFramework.UIPart");
