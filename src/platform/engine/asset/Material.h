@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ public:
     static std::shared_ptr<const Shader> Find(std::string_view name);
     // Replaces a shader of the same name.
     static void Add(std::shared_ptr<const Shader> shader);
+    // The process-wide id of a property name, the same for every call with
+    // that name; any thread.
+    static int PropertyToID(std::string_view name);
+    // The name behind an id; empty for an id never handed out.
+    static std::string PropertyName(int id);
 
 private:
     std::string mName;
@@ -70,6 +76,14 @@ public:
     std::optional<float> GetFloat(std::string_view name) const { return Find(mFloats, name); }
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
+    void SetTexture(int id, std::shared_ptr<const Texture2D> value);
+    void SetVector(int id, Vector4 value);
+
+    // Shader keywords switched on for this material.
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const { return mKeywords.find(keyword) != mKeywords.end(); }
+    const std::set<std::string, std::less<>>& ShaderKeywords() const noexcept { return mKeywords; }
     // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
         if (mShader && mShader->HasProperty(name)) return true;
@@ -93,6 +107,7 @@ private:
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;
     std::shared_ptr<const Engine::Shader> mShader;
+    std::set<std::string, std::less<>> mKeywords;
 };
 
 }  // namespace Engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/MaterialPropertyBlock.h"
+#include "platform/engine/object/Behaviour.h"
+
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+// Told when a renderer on the same object starts or stops being seen by a
+// camera. Behaviours that want the notification derive from it as well.
+class IVisibilityReceiver {
+public:
+    virtual ~IVisibilityReceiver() = default;
+    virtual void OnBecameVisible() = 0;
+    virtual void OnBecameInvisible() = 0;
+};
+
+// Draws its object with a list of shared materials, which may have gaps
+// (none), and one property block of its own. Nothing is drawn here; what
+// would be drawn is read by the render stand-ins and tests.
+class Renderer : public Behaviour {
+public:
+    const std::vector<std::shared_ptr<Material>>& SharedMaterials() const noexcept { return mSharedMaterials; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { mSharedMaterials = std::move(materials); }
+
+    // Copies the renderer's block into `block`, replacing what it held.
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = mPropertyBlock; }
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { mPropertyBlock = block; }
+    bool HasPropertyBlock() const noexcept { return !mPropertyBlock.IsEmpty(); }
+
+    bool IsVisible() const noexcept { return mVisible; }
+    // Stands for the cameras' culling: on a change, every active and enabled
+    // receiver on this object is told, in component order.
+    void SetVisible(bool visible);
+
+private:
+    std::vector<std::shared_ptr<Material>> mSharedMaterials;
+    MaterialPropertyBlock mPropertyBlock;
+    bool mVisible = true;
+};
+
+// A renderer of a mesh; the mesh itself is not modelled until something reads it.
+class MeshRenderer : public Renderer {};
+
+}  // namespace Engine

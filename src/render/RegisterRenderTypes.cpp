@@ -1,0 +1,11 @@
+#include "render/RegisterRenderTypes.h"
+
+#include "render/gpuskin/GPUSkinningTypes.h"
+
+namespace Framework {
+
+void RegisterRenderTypes() {
+    GPUSkinning::RegisterGPUSkinningTypes();
+}
+
+}  // namespace Framework
