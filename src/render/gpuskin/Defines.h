@@ -1,7 +1,7 @@
 #pragma once
 
-// The names the GPU skinning shaders read, as property ids resolved on the
-// first use of the class.
+// The names the GPU skinning shaders read, as property ids resolved once,
+// when the program starts.
 namespace Framework::GPUSkinning::Rendering {
 
 struct Defines {
