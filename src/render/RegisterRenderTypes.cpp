@@ -1,7 +1,9 @@
 #include "render/RegisterRenderTypes.h"
 
+#include "render/gpuskin/GPUSkinningTypes.h"
 #include "render/pipeline/RegisterPipelineTypes.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
+    Framework::GPUSkinning::RegisterGPUSkinningTypes();
 }

@@ -31,6 +31,7 @@ void RegisterEngineTypes() {
         Camera::Register();
         Framework::RegisterType<SpriteRenderer, Behaviour>("Engine.SpriteRenderer");
         Framework::RegisterType<Renderer, Behaviour>("Engine.Renderer");
+        Framework::RegisterType<MeshRenderer, Renderer>("Engine.MeshRenderer");
         Framework::RegisterType<TextAsset, Framework::Object>("Engine.TextAsset");
         Framework::RegisterType<DataAsset, Framework::Object>("Engine.DataAsset");
         Framework::RegisterType<Texture2D, Framework::Object>("Engine.Texture2D");

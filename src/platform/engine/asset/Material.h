@@ -47,6 +47,11 @@ public:
     static std::shared_ptr<const Shader> Find(std::string_view name);
     // Replaces a shader of the same name.
     static void Add(std::shared_ptr<const Shader> shader);
+    // The process-wide id of a property name, the same for every call with
+    // that name; any thread.
+    static int PropertyToID(std::string_view name);
+    // The name behind an id; empty for an id never handed out.
+    static std::string PropertyName(int id);
 
 private:
     std::string mName;
@@ -80,14 +85,17 @@ public:
     std::optional<float> GetFloat(std::string_view name) const { return Find(mFloats, name); }
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
+    void SetTexture(int id, std::shared_ptr<const Texture2D> value);
+    void SetVector(int id, Vector4 value);
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
     void SetRenderQueue(int queue) noexcept { mRenderQueue = queue; }
-    void EnableKeyword(std::string_view keyword) { mKeywords.emplace(keyword); }
-    void DisableKeyword(std::string_view keyword) {
-        if (auto it = mKeywords.find(keyword); it != mKeywords.end()) mKeywords.erase(it);
-    }
-    bool IsKeywordEnabled(std::string_view keyword) const { return mKeywords.contains(keyword); }
+
+    // Shader keywords switched on for this material.
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const { return mKeywords.find(keyword) != mKeywords.end(); }
+    const std::set<std::string, std::less<>>& ShaderKeywords() const noexcept { return mKeywords; }
     void ClearKeywords() { mKeywords.clear(); }
 
     // Declared by its shader, or set.

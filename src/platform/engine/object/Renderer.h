@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/MaterialPropertyBlock.h"
 #include "platform/engine/object/Behaviour.h"
 
 #include <memory>
@@ -8,23 +9,47 @@
 
 namespace Engine {
 
-// Something the render pipeline draws: its materials, the layer it is drawn
-// in and whether it casts shadows. Nothing is rasterised; the pipeline
-// stand-in records what it would draw.
+// Told when a renderer on the same object starts or stops being seen by a
+// camera. Behaviours that want the notification derive from it as well.
+class IVisibilityReceiver {
+public:
+    virtual ~IVisibilityReceiver() = default;
+    virtual void OnBecameVisible() = 0;
+    virtual void OnBecameInvisible() = 0;
+};
+
+// Draws its object with a list of shared materials, which may have gaps
+// (none), in a layer, with one property block of its own. Nothing is
+// rasterised; the pipeline stand-in and tests read what would be drawn.
 class Renderer : public Behaviour {
 public:
-    const std::vector<std::shared_ptr<Material>>& SharedMaterials() const noexcept { return mMaterials; }
-    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { mMaterials = std::move(materials); }
+    const std::vector<std::shared_ptr<Material>>& SharedMaterials() const noexcept { return mSharedMaterials; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { mSharedMaterials = std::move(materials); }
     // 0..31; layer masks select renderers by it.
     int Layer() const noexcept { return mLayer; }
     void SetLayer(int layer) noexcept { mLayer = layer; }
     bool ShadowCasting() const noexcept { return mShadowCasting; }
     void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
 
+    // Copies the renderer's block into `block`, replacing what it held.
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = mPropertyBlock; }
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { mPropertyBlock = block; }
+    bool HasPropertyBlock() const noexcept { return !mPropertyBlock.IsEmpty(); }
+
+    bool IsVisible() const noexcept { return mVisible; }
+    // Stands for the cameras' culling: on a change, every active and enabled
+    // receiver on this object is told, in component order.
+    void SetVisible(bool visible);
+
 private:
-    std::vector<std::shared_ptr<Material>> mMaterials;
+    std::vector<std::shared_ptr<Material>> mSharedMaterials;
+    MaterialPropertyBlock mPropertyBlock;
     int mLayer = 0;
     bool mShadowCasting = true;
+    bool mVisible = true;
 };
+
+// A renderer of a mesh; the mesh itself is not modelled until something reads it.
+class MeshRenderer : public Renderer {};
 
 }  // namespace Engine

@@ -73,6 +73,12 @@ void Transform::SetRotation(const Quaternion& world) {
     mLocalRotation = mParent ? (Quaternion::Inverse(mParent->Rotation()) * unit).Normalized() : unit;
 }
 
+void Transform::Translate(const Vector3& translation) { SetPosition(Position() + Rotation() * translation); }
+
+void Transform::Rotate(const Vector3& eulerDegrees) {
+    SetLocalRotation(mLocalRotation * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
+}
+
 Vector3 Transform::LossyScale() const {
     return mParent ? Vector3::Scale(mParent->LossyScale(), mLocalScale) : mLocalScale;
 }

@@ -58,6 +58,12 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees) {
         SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
     }
+    // Moves by `translation` along this object's own axes (its world
+    // rotation; scale does not stretch the step).
+    void Translate(const Vector3& translation);
+    // Turns by Euler angles in degrees about this object's own axes, z then
+    // x then y.
+    void Rotate(const Vector3& eulerDegrees);
     // The world scale, exact while no rotated parent scales unevenly.
     Vector3 LossyScale() const;
 

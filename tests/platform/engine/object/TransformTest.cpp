@@ -68,6 +68,20 @@ TEST_F(TransformTest, WorldPlacementUnderARotatedScaledParent) {
     ExpectNear(parent.InverseTransformPoint(parent.TransformPoint({0.5f, -3, 7})), {0.5f, -3, 7});
 }
 
+TEST_F(TransformTest, TranslateAndRotateGoAlongTheObjectsOwnAxes) {
+    Transform& child = SceneObject::Create("Child").GetTransform();
+    child.SetParent(&Parent(), false);
+    child.SetLocalRotation(Quaternion::AngleAxis(90, {0, 1, 0}));
+    // Own z is the parent's x after the quarter turn about y, which the
+    // parent's turn about z makes world y; the parent's scale does not
+    // stretch the step.
+    child.Translate({0, 0, 1});
+    ExpectNear(child.Position(), {1, 1, 0});
+    child.Rotate({30, 0, 90});
+    ExpectSameRotation(child.LocalRotation(), Quaternion::AngleAxis(90, {0, 1, 0}) * Quaternion::Euler(30, 0, 90));
+    ExpectSameRotation(Quaternion::Euler(30, 0, 90), Quaternion::AngleAxis(30, {1, 0, 0}) * Quaternion::AngleAxis(90, {0, 0, 1}));
+}
+
 TEST_F(TransformTest, ReparentingKeepsWorldOrLocalPlacement) {
     struct Case {
         bool worldPositionStays;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Texture2D.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// Values that override a renderer's materials for that renderer alone, keyed
+// by property id (Shader::PropertyToID). Setting a property it already holds
+// and copying into a block of enough capacity allocate nothing.
+class MaterialPropertyBlock {
+public:
+    void SetVector(int id, Vector4 value);
+    // Zero when unset.
+    Vector4 GetVector(int id) const;
+    bool HasVector(int id) const;
+    void SetTexture(int id, std::shared_ptr<const Texture2D> value);
+    // None when unset.
+    std::shared_ptr<const Texture2D> GetTexture(int id) const;
+
+    bool IsEmpty() const noexcept { return mVectors.empty() && mTextures.empty(); }
+    // Keeps the capacity.
+    void Clear();
+
+private:
+    std::vector<std::pair<int, Vector4>> mVectors;
+    std::vector<std::pair<int, std::shared_ptr<const Texture2D>>> mTextures;
+};
+
+}  // namespace Engine

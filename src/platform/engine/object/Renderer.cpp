@@ -1,0 +1,21 @@
+#include "platform/engine/object/Renderer.h"
+
+#include "platform/engine/object/SceneObject.h"
+
+namespace Engine {
+
+void Renderer::SetVisible(bool visible) {
+    if (mVisible == visible) return;
+    mVisible = visible;
+    for (Behaviour* behaviour : GetSceneObject().GetComponents<Behaviour>()) {
+        auto* receiver = dynamic_cast<IVisibilityReceiver*>(behaviour);
+        if (receiver == nullptr || !behaviour->IsActiveAndEnabled()) continue;
+        if (visible) {
+            receiver->OnBecameVisible();
+        } else {
+            receiver->OnBecameInvisible();
+        }
+    }
+}
+
+}  // namespace Engine
