@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{OptBloomMode::Opt_Blit_8, 2, {"d0>u0#3(d1)"}},
         PlanCase{OptBloomMode::Opt_Blit_8, 1, {"d0>u0#3(d0)"}},
         PlanCase{OptBloomMode::Opt_Blit_12, 3, {"d0>u0#3(d2)"}},
-        PlanCase{OptBloomMode::None, 4, {"d2>u2#3(d3)", "d1>u1#3(u2)", "d0>u0#3(u1)"}}));
+        PlanCase{OptBloomMode::None, 4, {"d2>u2#3(d3)", "d1>u1#3(u2)", "d0>u0#3(u1)"}}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST(BloomDownChain, SinglePassDownsamplesReplaceTheBlurWhereTheModeSays) {
     EXPECT_THAT(Steps(BloomChain::Plan(OptBloomMode::Opt_Blit_8, 4)),

@@ -71,7 +71,8 @@ TEST_P(ShadowRegionTest, SliceIsDrawnInsideTheScissorWithBiasAround) {
 INSTANTIATE_TEST_SUITE_P(Regions, ShadowRegionTest,
                          ::testing::Values(RegionCase{0.1f, 0.1f, 0.8f, 0.8f, {102.4f, 102.4f, 819.2f, 819.2f}},
                                            RegionCase{0, 0, 1, 1, {0, 0, 1024, 1024}},
-                                           RegionCase{0.25f, 0, 0.5f, 1, {256, 0, 512, 1024}}));
+                                           RegionCase{0.25f, 0, 0.5f, 1, {256, 0, 512, 1024}}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace RenderPipelineExtensions
