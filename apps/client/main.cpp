@@ -3,10 +3,12 @@
 // frames at the target frame rate until it is asked to quit.
 #include "engine/EngineFrameworkTypes.h"
 #include "engine/analytics/GAReportUtility.h"
+#include "engine/io/NativeAssetPlugin.h"
 #include "engine/server/BuiltInServerConfig.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/module/FrameworkManager.h"
 #include "gameplay/GameplayTypes.h"
+#include "launch/LaunchTypes.h"
 #include "media/MediaTypes.h"
 #include "net/NetTypes.h"
 #include "platform/engine/Engine.h"
@@ -16,7 +18,9 @@
 #include "platform/engine/services/LoadTimeHooks.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaClassPaths.h"
+#include "platform/java/JavaPlayer.h"
 #include "platform/java/JniJavaBridge.h"
+#include "render/RegisterRenderTypes.h"
 #include "sdk/JavaMessageRoute.h"
 #include "sdk/SdkTypes.h"
 #include "ui/UITypes.h"
@@ -34,6 +38,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -95,6 +100,8 @@ void RegisterTypes() {
     EngineFramework::RegisterUIEngineTypes();
     Framework::RegisterMediaTypes();
     Framework::RegisterGameplayTypes();
+    Corvel::RegisterLaunchTypes();
+    RegisterRenderTypes();
 }
 
 void InstallConfiguration(const nlohmann::json& config) {
@@ -113,6 +120,14 @@ void InstallConfiguration(const nlohmann::json& config) {
                                                 analytics.at("clientId").get<std::string>());
 }
 
+// The stand-in of the package's native reader serves the application package
+// built beside the program.
+void UseApplicationPackage(const std::filesystem::path& archive) {
+    using SetPackage = std::int32_t(const char*);
+    auto* set = reinterpret_cast<SetPackage*>(Framework::NativeAssetPlugin::Resolve("NativeIO_StandIn_SetPackage"));
+    if (set(archive.c_str()) != 0) throw std::runtime_error("cannot open the application package " + archive.string());
+}
+
 int Run(const Options& options) {
     const nlohmann::json config = ReadConfiguration(options.data / "client.json");
     Engine::ApplicationInfo info = Engine::ApplicationInfo::FromEnvironment(
@@ -127,7 +142,12 @@ int Run(const Options& options) {
     const std::unique_ptr<Java::JniJavaBridge> bridge = Java::JniJavaBridge::Embed(std::move(jvm));
     Java::JavaBridge::SetCurrent(bridge.get());
     EngineSdkConverter::SDK::JavaMessageRoute::Connect(*bridge);
-    Stage("Java bridge embedded with the platform SDK's double");
+    // Off the phone the host starts the activity the game runs in.
+    const Java::JavaValue activity[] = {Java::JavaValue(info.identifier),
+                                        Java::JavaValue(config.value("versionCode", std::int32_t{1}))};
+    bridge->FindClass(Java::kPlayerClassName)->CallStatic("startActivity", activity);
+    UseApplicationPackage(std::filesystem::path(Framework::NativeAssetPlugin::Path()).parent_path() / "app.apk");
+    Stage("Java bridge embedded with the platform SDK's double, activity started");
 
     RegisterTypes();
     Stage("types registered");
