@@ -165,7 +165,11 @@ void SceneObjectRef::CleanUp() {
     Tracker& tracker = State();
     tracker.Dispose();
     tracker.needTickIds.clear();
-    tracker.idHandles.clear();
+    // The handles still tracked go back to their pools; dropped, they would be lost.
+    std::vector<TrackedHandle> handles;
+    handles.swap(tracker.idHandles);
+    for (const TrackedHandle& tracked : handles)
+        if (tracked.record.IsValid()) tracked.handle->Release();
 }
 
 std::size_t SceneObjectRef::TrackedCount() { return State().needTickIds.size(); }

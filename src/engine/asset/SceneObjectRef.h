@@ -28,7 +28,7 @@ public:
     // Releases, last to first, the handles whose copies are gone. After a
     // release throws, the entries not yet visited are still tracked.
     static void Tick();
-    // Forgets every entry without releasing, and frees the buffers.
+    // Releases the handles still tracked, forgets every entry and frees the buffers.
     static void CleanUp();
 
     // For tests.

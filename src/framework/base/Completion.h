@@ -114,7 +114,11 @@ public:
         {
             std::lock_guard lock(mState->mutex);
             if (!mState->done) {
-                mState->continuations.push_back([self = *this, cb = std::move(callback)] { cb(self); });
+                // The state holds its continuations, so they hold it weakly: a
+                // completion dropped unfinished frees them.
+                mState->continuations.push_back([state = std::weak_ptr<State>(mState), cb = std::move(callback)] {
+                    if (auto alive = state.lock()) cb(Completion(std::move(alive)));
+                });
                 return;
             }
         }
@@ -139,6 +143,9 @@ public:
 private:
     template <class>
     friend class Task;
+
+    struct State;
+    explicit Completion(std::shared_ptr<State> state) : mState(std::move(state)) {}
 
     struct State {
         std::mutex mutex;

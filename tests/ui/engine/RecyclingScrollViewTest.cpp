@@ -29,6 +29,8 @@ public:
     int data = -1;
     int inits = 0;
     int releases = 0;
+    // Counts releases past the widget's own destruction.
+    int* releasesSeen = nullptr;
 
     int clicks = 0;
 
@@ -42,7 +44,10 @@ public:
 protected:
     void OnInit() override { ++inits; }
     void OnRefresh(const std::any& value) override { data = std::any_cast<int>(value); }
-    void OnRelease() override { ++releases; }
+    void OnRelease() override {
+        ++releases;
+        if (releasesSeen != nullptr) ++*releasesSeen;
+    }
 };
 
 int gReleases = 0;
@@ -371,6 +376,8 @@ TEST_F(RecyclingScrollViewTest, AWidgetUndoesWhatItRegisteredAtRelease) {
     FrameworkManager::InitDone();
     auto& object = Rect("item", nullptr).GetSceneObject();
     auto& cell = object.AddComponent<Cell>();
+    int releasesSeen = 0;
+    cell.releasesSeen = &releasesSeen;
     cell.Init();
     auto& buttonObject = Rect("button", nullptr).GetSceneObject();
     auto& button = buttonObject.AddComponent<Engine::UI::Button>();
@@ -398,7 +405,7 @@ TEST_F(RecyclingScrollViewTest, AWidgetUndoesWhatItRegisteredAtRelease) {
     // Destroying a released widget does not release it again.
     Engine::Destroy(&object);
     Frames(1);
-    EXPECT_EQ(cell.releases, 1);
+    EXPECT_EQ(releasesSeen, 1);
 }
 
 }  // namespace
