@@ -1,5 +1,8 @@
 #include "launch/LaunchTypes.h"
 
+#include "launch/flow/AssemblyLoadFlow.h"
+#include "launch/flow/SDKFlow.h"
+#include "launch/flow/UpdateFlow.h"
 #include "launch/text/LanguageConfigs.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "launch/update/UpdateUI.h"
@@ -20,6 +23,9 @@ void RegisterLaunchTypes() {
         Framework::RegisterType<UpdateEventArgs, Framework::Event::IEventArgs>("Corvel.UpdateEventArgs");
         UpdateUITipPanel::Register();
         UpdateUI::Register();
+        Framework::RegisterType<SDKFlow, Framework::Flow::FlowBase>("Corvel.SDKFlow");
+        Framework::RegisterType<UpdateFlow, Framework::Flow::FlowBase>("Corvel.UpdateFlow");
+        Framework::RegisterType<AssemblyLoadFlow, Framework::Flow::FlowBase>("Corvel.AssemblyLoadFlow");
     });
 }
 

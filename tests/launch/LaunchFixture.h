@@ -24,8 +24,12 @@ protected:
         Framework::Utility::Json::SetJsonHelper(std::make_shared<EngineFramework::DefaultJsonHelper>());
         Engine::BuiltinResources::SetRoot(CORVEL_CLIENT_RESOURCES);
         events = Framework::FrameworkManager::CreateManager<Framework::Event::IEventManager>();
+        CreateManagers();
         Framework::FrameworkManager::InitDone();
     }
+
+    // Further managers, made before the registry's start-up ends.
+    virtual void CreateManagers() {}
 
     void TearDown() override {
         Corvel::InLoadingLanguageHelper::Clear();

@@ -104,6 +104,7 @@ void FakeAssetHelper::NextFrame() {
     for (const auto& handle : std::exchange(mWaitingFrame, {})) {
         if (handle) handle->Finish();
     }
+    mScripts.Tick();
 }
 
 void FakeAssetHelper::Complete() {
@@ -164,6 +165,7 @@ void FakeAssetHelper::ChangePlayMode(Asset::PlayMode playMode) {
 
 std::shared_ptr<Asset::IInitPackageOperation> FakeAssetHelper::InitPackage(std::string_view packageName) {
     Record("InitPackage " + std::string(packageName));
+    if (mScriptsOn) return mScripts.Make(mScripts.init, std::string(packageName), false);
     return nullptr;
 }
 
@@ -237,6 +239,7 @@ void FakeAssetHelper::Destroy() {
 std::shared_ptr<Asset::IUpdatePackageVersionOperation> FakeAssetHelper::UpdatePackageVersion(
     std::string_view packageName) {
     Record("UpdatePackageVersion " + std::string(packageName));
+    if (mScriptsOn) return mScripts.Make(mScripts.version, std::string(packageName), false);
     return nullptr;
 }
 
@@ -244,6 +247,7 @@ std::shared_ptr<Asset::IUpdatePackageManifestOperation> FakeAssetHelper::UpdateP
     std::string_view packageName, std::string_view packageVersion, bool forceOnSameVersion) {
     Record("UpdatePackageManifest " + std::string(packageName) + " " + std::string(packageVersion) +
            (forceOnSameVersion ? " forced" : ""));
+    if (mScriptsOn) return mScripts.Make(mScripts.manifest, std::string(packageName), false);
     return nullptr;
 }
 
@@ -253,6 +257,7 @@ std::shared_ptr<Asset::IPackageDownloaderOperation> FakeAssetHelper::DownloadPac
     if (!tags) line += " all";
     for (const std::string& tag : tags.value_or(std::vector<std::string>{})) line += " " + tag;
     Record(std::move(line));
+    if (mScriptsOn) return mScripts.Make(mScripts.download, std::string(packageName), true);
     return nullptr;
 }
 

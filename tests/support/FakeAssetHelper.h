@@ -6,6 +6,7 @@
 #include "framework/asset/IPackageHelper.h"
 #include "framework/base/Delegate.h"
 #include "framework/base/Reference.h"
+#include "support/FakePackageOperations.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,8 +103,13 @@ public:
     void AddSubAsset(std::string packageName, std::string assetName, std::string subAssetName, SharedObject object);
     void SetCompletion(FakeCompletion mode) { mMode = mode; }
 
-    // Finishes the loads started in NextFrame mode before this call.
+    // Finishes the loads started in NextFrame mode before this call, and
+    // moves scripted package operations on by one frame.
     void NextFrame();
+    // With scripts on, the package operations are scripted fakes; off, they
+    // answer none.
+    void EnablePackageScripts() { mScriptsOn = true; }
+    FakePackageScripts& Scripts() { return mScripts; }
     // Finishes every load waiting in OnDemand mode.
     void Complete();
 
@@ -181,6 +187,8 @@ private:
     int mLive = 0;
     int mDestroyed = 0;
     bool mSyncLoad = false;
+    bool mScriptsOn = false;
+    FakePackageScripts mScripts;
 };
 
 // Packages and the assets they list, filled by the test.

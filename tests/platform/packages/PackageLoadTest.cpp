@@ -114,7 +114,7 @@ TEST_F(PackageLoad, FailuresEndOnTheHandle) {
         {"UI/none", TypeOf<Engine::Texture2D>(), "The location UI/none is not in package Fixture."},
         {"Text/hello", TypeOf<Engine::Texture2D>(), "The asset Text/hello is not a Engine.Texture2D."},
         {"Scenes/one", TypeOf<Engine::TextAsset>(), "a scene is loaded with LoadSceneAsync"},
-        {"Video/intro", TypeOf<Engine::TextAsset>(), "a raw file is loaded with LoadRawFile"},
+        {"Video/intro", TypeOf<Engine::Texture2D>(), "a raw file is loaded with LoadRawFile"},
     };
     for (const auto& c : cases) {
         for (bool sync : {true, false}) {
@@ -145,8 +145,21 @@ TEST_F(PackageLoad, RawFilesGiveBytesTextAndALocalPathMatchingSha256sum) {
         const auto ours = Framework::Testing::RunCommand("sha256sum " + ShellQuote(h->GetRawFilePath())).output.substr(0, 64);
         const auto source = Framework::Testing::RunCommand("sha256sum " + ShellQuote(mSource / "intro.mp4")).output.substr(0, 64);
         EXPECT_EQ(ours, source);
+        // The same bytes as a text asset, and the manifest's digest of them.
+        auto text = sync ? package->LoadAssetSync("Video/intro", TypeOf<Engine::TextAsset>())
+                         : package->LoadAssetAsync("Video/intro", TypeOf<Engine::TextAsset>());
+        ASSERT_TRUE(Frames(text));
+        ASSERT_EQ(text->LastError(), "");
+        ASSERT_TRUE(text->AssetObject().As<Engine::TextAsset>());
+        EXPECT_EQ(text->AssetObject().As<Engine::TextAsset>()->Bytes(), h->GetRawFileData());
+        const auto digest = package->FindRawFileDigest("Video/intro");
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(digest->sha256, source);
+        EXPECT_EQ(digest->size, 5000u);
     }
     EXPECT_NE(package->LoadRawFileSync("Text/hello")->LastError().find("is not a raw file"), std::string::npos);
+    EXPECT_FALSE(package->FindRawFileDigest("Text/hello"));
+    EXPECT_FALSE(package->FindRawFileDigest("Video/none"));
 }
 
 // Priorities order the worker's queue; completions come on the main thread

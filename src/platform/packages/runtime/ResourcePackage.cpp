@@ -198,6 +198,15 @@ const AssetInfo* ResourcePackage::FindAsset(std::string_view location) const {
 
 bool ResourcePackage::CheckLocationValid(std::string_view location) const { return FindAsset(location) != nullptr; }
 
+std::optional<ResourcePackage::RawFileDigest> ResourcePackage::FindRawFileDigest(std::string_view location) const {
+    const AssetInfo* asset = FindAsset(location);
+    if (!asset || asset->kind != AssetKind::RawFile) return std::nullopt;
+    for (const auto& b : mManifest->bundles) {
+        if (b.name == asset->bundle && b.raw) return RawFileDigest{b.size, b.sha256};
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ResourcePackage::TryGetSpriteAtlasName(std::string_view spriteName) const {
     if (!mManifest) return std::nullopt;
     for (const auto& [sprite, atlas] : mManifest->spriteAtlases) {
@@ -518,16 +527,30 @@ const AssetInfo& ResourcePackage::Require(const std::string& location) const {
     return *asset;
 }
 
-// Scenes and raw files have loads of their own; refused before any bundle opens.
-static void CheckLoadable(const AssetInfo& asset) {
+// Scenes and raw files have loads of their own; refused before any bundle
+// opens. A raw file also loads as a text asset of its bytes.
+static void CheckLoadable(const AssetInfo& asset, const Framework::Type* type) {
     if (asset.kind == AssetKind::Scene) Fail(asset.location + ": a scene is loaded with LoadSceneAsync");
-    if (asset.kind == AssetKind::RawFile) Fail(asset.location + ": a raw file is loaded with LoadRawFile");
+    if (asset.kind == AssetKind::RawFile && type != &Framework::TypeOf<Engine::TextAsset>()) {
+        Fail(asset.location + ": a raw file is loaded with LoadRawFile");
+    }
+}
+
+static std::string StemOf(const std::string& location) {
+    std::string name = location.substr(location.find_last_of('/') + 1);
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
 }
 
 ResourcePackage::Finisher ResourcePackage::AssetWork(std::shared_ptr<AssetHandle> handle, std::string location,
                                                      const Framework::Type* type, bool sync, std::vector<std::string>& acquired) {
     const AssetInfo& asset = Require(location);
-    CheckLoadable(asset);
+    CheckLoadable(asset, type);
+    if (asset.kind == AssetKind::RawFile) {
+        std::string path;
+        auto text = std::make_shared<Engine::TextAsset>(StemOf(location), ReadRawFile(asset, path));
+        return [handle, text] { handle->mObject = Framework::SharedObject::Make(text); };
+    }
     for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
     auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
     return [handle, decoded, type, location] {
@@ -541,7 +564,7 @@ ResourcePackage::Finisher ResourcePackage::SubAssetsWork(std::shared_ptr<SubAsse
                                                          const Framework::Type* type, bool sync,
                                                          std::vector<std::string>& acquired) {
     const AssetInfo& asset = Require(location);
-    CheckLoadable(asset);
+    CheckLoadable(asset, nullptr);
     for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
     auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
     return [handle, decoded, type] {
@@ -553,29 +576,34 @@ ResourcePackage::Finisher ResourcePackage::SubAssetsWork(std::shared_ptr<SubAsse
     };
 }
 
-ResourcePackage::Finisher ResourcePackage::RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync,
-                                                   std::vector<std::string>& acquired) {
-    const AssetInfo& asset = Require(location);
-    if (asset.kind != AssetKind::RawFile) throw Framework::FormatException("The asset " + location + " is not a raw file.");
+std::vector<std::uint8_t> ResourcePackage::ReadRawFile(const AssetInfo& asset, std::string& path) const {
     const BundleInfo* info = nullptr;
     for (const auto& b : mManifest->bundles) {
         if (b.name == asset.bundle) info = &b;
     }
+    if (info == nullptr) Fail(asset.location + ": its bundle is not in the manifest");
     std::vector<std::uint8_t> bytes;
-    std::string path;
     if (auto it = mSimulated.find(info->name); it != mSimulated.end()) {
         bytes = it->second;
     } else {
         path = BundlePath(*info).string();
         bytes = ReadFileBytes(path);
     }
-    (void)sync;
-    (void)acquired;
     if (bytes.size() != info->size) {
         Fail(info->fileName + ": " + std::to_string(bytes.size()) + " bytes where the manifest says " + std::to_string(info->size));
     }
     if (Crc32(bytes) != info->crc32) Fail(info->fileName + ": CRC-32 mismatch");
-    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    return bytes;
+}
+
+ResourcePackage::Finisher ResourcePackage::RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync,
+                                                   std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(location);
+    if (asset.kind != AssetKind::RawFile) throw Framework::FormatException("The asset " + location + " is not a raw file.");
+    (void)sync;
+    (void)acquired;
+    std::string path;
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(ReadRawFile(asset, path));
     return [handle, shared, path] {
         handle->mBytes = std::move(*shared);
         handle->mPath = path;

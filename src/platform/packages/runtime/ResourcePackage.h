@@ -46,6 +46,13 @@ public:
                                                 std::uint32_t priority = 0);
 
     bool CheckLocationValid(std::string_view location) const;
+    struct RawFileDigest {
+        std::uint64_t size = 0;
+        std::string sha256;  // lower-case hexadecimal
+    };
+    // What the manifest lists for a raw file; none for any other location
+    // and before a successful initialisation.
+    std::optional<RawFileDigest> FindRawFileDigest(std::string_view location) const;
     std::optional<std::string> TryGetSpriteAtlasName(std::string_view spriteName) const;
     // Whether the asset's bundles are neither built in nor in the cache.
     bool IsNeedDownloadFromRemote(std::string_view location) const;
@@ -103,6 +110,7 @@ private:
                        std::vector<std::string>& acquired);
     Finisher SubAssetsWork(std::shared_ptr<SubAssetsHandle> handle, std::string location, const Framework::Type* type,
                            bool sync, std::vector<std::string>& acquired);
+    std::vector<std::uint8_t> ReadRawFile(const AssetInfo& asset, std::string& path) const;
     Finisher RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync, std::vector<std::string>& acquired);
     std::shared_ptr<AssetHandle> LoadAsset(std::string_view location, const Framework::Type& type, bool sync, std::uint32_t priority);
     std::shared_ptr<SubAssetsHandle> LoadSubAssets(std::string_view location, const Framework::Type& type, bool sync,

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/flow/FlowBase.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Corvel {
+
+// Starts the platform SDK with the current SDK server and moves on to the
+// content update once the SDK reports success. A failed start is tried
+// again on the next tick of the flow's 1000 ms timer, each attempt with a
+// fresh call number so that replies to older attempts are ignored.
+class SDKFlow : public Framework::Flow::FlowBase {
+protected:
+    void OnEnter() override;
+    void OnExit(bool isShutdown) override;
+
+private:
+    void StartInit();
+    void OnInitReply(std::int32_t code, std::string_view msg, std::int32_t callSdkInitIndex);
+    void SecondTick();
+    void Continue();
+    void RemoveTimer();
+
+    std::int32_t _callSdkInitIndex = 0;
+    int _secondTickHandle = -1;
+    bool _retryInit = false;
+};
+
+}  // namespace Corvel
