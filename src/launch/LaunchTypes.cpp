@@ -1,6 +1,8 @@
 #include "launch/LaunchTypes.h"
 
 #include "launch/flow/AssemblyLoadFlow.h"
+#include "launch/flow/InitFlow.h"
+#include "launch/flow/RequestManifestFlow.h"
 #include "launch/flow/SDKFlow.h"
 #include "launch/flow/UpdateFlow.h"
 #include "launch/text/LanguageConfigs.h"
@@ -23,6 +25,9 @@ void RegisterLaunchTypes() {
         Framework::RegisterType<UpdateEventArgs, Framework::Event::IEventArgs>("Corvel.UpdateEventArgs");
         UpdateUITipPanel::Register();
         UpdateUI::Register();
+        RegisterManifestTypes();
+        Framework::RegisterType<InitFlow, Framework::Flow::FlowBase>("Corvel.InitFlow");
+        Framework::RegisterType<RequestManifestFlow, Framework::Flow::FlowBase>("Corvel.RequestManifestFlow");
         Framework::RegisterType<SDKFlow, Framework::Flow::FlowBase>("Corvel.SDKFlow");
         Framework::RegisterType<UpdateFlow, Framework::Flow::FlowBase>("Corvel.UpdateFlow");
         Framework::RegisterType<AssemblyLoadFlow, Framework::Flow::FlowBase>("Corvel.AssemblyLoadFlow");
