@@ -35,9 +35,12 @@ void SDKFlow::StartInit() {
     config->ResetSDKIndex();
     const std::int32_t index = ++_callSdkInitIndex;
     const std::string url = config->GetCurrentSDKUrl();
-    SDKAdapter::InitSdk(index, url, [this](std::int32_t code, std::string_view msg, std::int32_t callIndex) {
-        OnInitReply(code, msg, callIndex);
-    });
+    SDKAdapter::InitSdk(index, url,
+                        [this, alive = std::weak_ptr<char>(_alive)](std::int32_t code, std::string_view msg,
+                                                                   std::int32_t callIndex) {
+                            if (alive.expired()) return;
+                            OnInitReply(code, msg, callIndex);
+                        });
 }
 
 void SDKFlow::OnInitReply(std::int32_t code, std::string_view msg, std::int32_t callSdkInitIndex) {

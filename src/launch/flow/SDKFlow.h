@@ -3,6 +3,7 @@
 #include "framework/flow/FlowBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace Corvel {
@@ -26,6 +27,8 @@ private:
     std::int32_t _callSdkInitIndex = 0;
     int _secondTickHandle = -1;
     bool _retryInit = false;
+    // Replies may come after the flow is gone (a restart drops the flows).
+    std::shared_ptr<char> _alive = std::make_shared<char>();
 };
 
 }  // namespace Corvel

@@ -240,6 +240,29 @@ TEST_F(RequestManifestFlowIntegration, TheForcedUpdateAndTheRedirectLeaveTheirMa
     EXPECT_EQ(Current(), "RequestManifestFlow");
 }
 
+TEST_F(RequestManifestFlowIntegration, AnOldFormAnswerEnablesItsTrueValues) {
+    server.Script("/m", {Reply{200, R"({"success":true,"data":{"bundleR":"r5",
+                                      "featureToggles":{"A":"ON","B":"2","C":"0","D":"yes"}}})"}});
+    ASSERT_TRUE(Run({server.Url("/m")}, [&] { return InSdk(); }));
+    const auto& toggle = ManifestFeatureToggle::Instance();
+    EXPECT_TRUE(toggle.IsFeatureEnabled("A"));
+    EXPECT_TRUE(toggle.IsFeatureEnabled("B"));
+    EXPECT_FALSE(toggle.IsFeatureEnabled("C"));
+    EXPECT_FALSE(toggle.IsFeatureEnabled("D"));
+    EXPECT_EQ(Corvel::Flows::ServerConfig::Config()->ResVersion, "r5");
+    EXPECT_TRUE(Corvel::Flows::ServerConfig::Config()->CdnUrl.empty());
+}
+
+TEST_F(RequestManifestFlowIntegration, LeavingWhileARequestStallsDropsIt) {
+    server.Script("/s", {Reply{0, "", Reply::Kind::Stall}});
+    ASSERT_TRUE(Run({server.Url("/s")}, [&] { return !server.Targets().empty(); }));
+    flows->SwitchFlow<LaunchTesting::ParkFlow>();
+    Step(30);
+    EXPECT_EQ(Current(), "ParkFlow");
+    for (const auto& line : trace) EXPECT_EQ(line.find("end_request"), std::string::npos) << line;
+    server.Stop();  // wakes the stalled connection
+}
+
 TEST_F(RequestManifestFlowIntegration, AnEmptyManifestListSendsNothing) {
     EXPECT_FALSE(Run({}, [&] { return !server.Targets().empty(); }));
     EXPECT_TRUE(server.Targets().empty());

@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 
 #include <chrono>
+#include <thread>
 
 namespace Framework::Testing {
 
@@ -65,7 +66,11 @@ void RecordingHttpServer::Serve() {
             std::lock_guard lock(mMutex);
             if (mStopping) return;
         }
-        if (error) continue;
+        if (error) {
+            if (error == asio::error::bad_descriptor) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         std::lock_guard lock(mMutex);
         mConnections.emplace_back([this, socket] { Handle(socket); });
     }
