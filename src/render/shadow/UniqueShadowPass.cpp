@@ -1,5 +1,6 @@
 #include "render/shadow/UniqueShadowPass.h"
 
+#include "platform/engine/object/SceneObject.h"
 #include "platform/render/CameraData.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "render/shadow/UniqueShadowBehaviour.h"
