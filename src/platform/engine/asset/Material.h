@@ -51,6 +51,8 @@ public:
     static std::shared_ptr<const Shader> Find(std::string_view name);
     // Replaces a shader of the same name.
     static void Add(std::shared_ptr<const Shader> shader);
+    // Forgets the shader of that name, if any.
+    static void Remove(std::string_view name);
     // The process-wide id of a property name, the same for every call with
     // that name; any thread.
     static int PropertyToID(std::string_view name);
