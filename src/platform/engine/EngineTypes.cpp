@@ -7,6 +7,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/services/BuiltinResources.h"
 #include "platform/engine/object/Camera.h"
+#include "platform/engine/object/Light.h"
 #include "platform/engine/object/Renderer.h"
 #include "platform/engine/object/SpriteRenderer.h"
 #include "platform/engine/object/Component.h"
@@ -32,6 +33,8 @@ void RegisterEngineTypes() {
         Framework::RegisterType<SpriteRenderer, Behaviour>("Engine.SpriteRenderer");
         Framework::RegisterType<Renderer, Behaviour>("Engine.Renderer");
         Framework::RegisterType<MeshRenderer, Renderer>("Engine.MeshRenderer");
+        Framework::RegisterType<MeshFilter, Component>("Engine.MeshFilter");
+        Framework::RegisterType<Light, Behaviour>("Engine.Light");
         Framework::RegisterType<TextAsset, Framework::Object>("Engine.TextAsset");
         Framework::RegisterType<DataAsset, Framework::Object>("Engine.DataAsset");
         Framework::RegisterType<Texture2D, Framework::Object>("Engine.Texture2D");

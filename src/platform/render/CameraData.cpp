@@ -1,11 +1,10 @@
 #include "platform/render/CameraData.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/services/Screen.h"
 
-#include <cmath>
-#include <numbers>
 
 namespace Engine::Rendering {
 namespace {
@@ -46,26 +45,20 @@ Matrix4x4 GraphicsDevice::GPUProjectionMatrix(const Matrix4x4& projection, bool 
 }
 
 Matrix4x4 OrthographicMatrix(float left, float right, float bottom, float top, float zNear, float zFar) {
-    Matrix4x4 m;
-    m(0, 0) = 2 / (right - left);
-    m(1, 1) = 2 / (top - bottom);
-    m(2, 2) = -2 / (zFar - zNear);
-    m(0, 3) = -(right + left) / (right - left);
-    m(1, 3) = -(top + bottom) / (top - bottom);
-    m(2, 3) = -(zFar + zNear) / (zFar - zNear);
-    return m;
+    return Matrix4x4::Ortho(left, right, bottom, top, zNear, zFar);
 }
 
 Matrix4x4 PerspectiveMatrix(float fieldOfViewDegrees, float aspect, float zNear, float zFar) {
-    const float f = 1 / std::tan(fieldOfViewDegrees * std::numbers::pi_v<float> / 360);
-    Matrix4x4 m;
-    m(0, 0) = f / aspect;
-    m(1, 1) = f;
-    m(2, 2) = (zFar + zNear) / (zNear - zFar);
-    m(2, 3) = 2 * zFar * zNear / (zNear - zFar);
-    m(3, 2) = -1;
-    m(3, 3) = 0;
-    return m;
+    return Matrix4x4::Perspective(fieldOfViewDegrees, aspect, zNear, zFar);
+}
+
+Camera* MainCamera() {
+    for (Camera* camera : FindComponents<Camera>()) {
+        if (!camera->IsActiveAndEnabled()) continue;
+        const auto* settings = camera->GetComponent<CameraPipelineData>();
+        if (settings && settings->Tag() == "MainCamera") return camera;
+    }
+    return nullptr;
 }
 
 CameraData CameraData::For(Camera& camera, float renderScale) {
@@ -93,10 +86,11 @@ CameraData CameraData::For(Camera& camera, float renderScale) {
 
     const Transform& transform = camera.GetTransform();
     data.worldSpaceCameraPos = transform.Position();
-    // View space looks down -z.
-    Matrix4x4 flipZ;
-    flipZ(2, 2) = -1;
-    data.mView = flipZ * Matrix4x4::TRS(transform.Position(), transform.Rotation(), Vector3::One()).InverseAffine();
+    data.mView = camera.WorldToCameraMatrix();
+    if (camera.HasCustomProjection()) {
+        data.mProjection = camera.ProjectionMatrix();
+        return data;
+    }
     const float aspect = rect.height > 0 ? rect.width / rect.height : 1;
     if (camera.Orthographic()) {
         const float size = camera.OrthographicSize();

@@ -43,6 +43,9 @@ public:
 Matrix4x4 OrthographicMatrix(float left, float right, float bottom, float top, float zNear, float zFar);
 Matrix4x4 PerspectiveMatrix(float fieldOfViewDegrees, float aspect, float zNear, float zFar);
 
+// The first active and enabled camera tagged "MainCamera", or none.
+Camera* MainCamera();
+
 // The pipeline's settings of one camera, on the camera's object.
 class CameraPipelineData : public Behaviour {
 public:
@@ -63,6 +66,12 @@ public:
     // None: the whole screen.
     const std::optional<Rect>& PixelRect() const noexcept { return mPixelRect; }
     void SetPixelRect(std::optional<Rect> rect) noexcept { mPixelRect = rect; }
+    bool RenderShadows() const noexcept { return mRenderShadows; }
+    void SetRenderShadows(bool value) noexcept { mRenderShadows = value; }
+    bool RequiresDepthTexture() const noexcept { return mRequiresDepth; }
+    void SetRequiresDepthTexture(bool value) noexcept { mRequiresDepth = value; }
+    bool RequiresOpaqueTexture() const noexcept { return mRequiresOpaque; }
+    void SetRequiresOpaqueTexture(bool value) noexcept { mRequiresOpaque = value; }
 
 private:
     CameraRenderType mRenderType = CameraRenderType::Base;
@@ -72,6 +81,9 @@ private:
     bool mPostProcessing = false;
     int mRendererIndex = -1;
     std::optional<Rect> mPixelRect;
+    bool mRenderShadows = true;
+    bool mRequiresDepth = false;
+    bool mRequiresOpaque = false;
 };
 
 // What the passes of one camera's rendering know of it.

@@ -37,6 +37,9 @@ enum class CommandType {
     EndSample,
     DrawRenderers,
     DrawShadows,
+    // Recorded by the render context itself.
+    SetupCameraProperties,
+    RenderCamera,
 };
 
 enum ClearFlag : int { ClearNone = 0, ClearColor = 1, ClearDepth = 2, ClearStencil = 4 };

@@ -42,6 +42,8 @@ struct DrawingSettings {
     int overrideMaterialPassIndex = 0;
     std::shared_ptr<const Shader> overrideShader;
     int overrideShaderPassIndex = 0;
+    bool enableDynamicBatching = false;
+    bool enableInstancing = true;
 };
 
 // Depth and stencil state overrides for a draw; none by default.
@@ -63,6 +65,8 @@ struct DrawRecord {
     int layerMask = -1;
     const Material* overrideMaterial = nullptr;
     const Shader* overrideShader = nullptr;
+    bool enableDynamicBatching = false;
+    bool enableInstancing = true;
     // The names of the drawn renderers' objects, in draw order.
     std::vector<std::string> drawn;
 };

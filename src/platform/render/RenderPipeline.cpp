@@ -70,11 +70,13 @@ void RenderCamera(Camera& camera, FrameRecord& frame) {
 }
 
 void RenderGuarded(Camera& camera, FrameRecord& frame) {
+    Camera::SetCurrent(&camera);
     try {
         RenderCamera(camera, frame);
     } catch (const std::exception& e) {
         Console::LogException(e);
     }
+    Camera::SetCurrent(nullptr);
 }
 
 }  // namespace

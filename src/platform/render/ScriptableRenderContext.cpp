@@ -1,8 +1,10 @@
 #include "platform/render/ScriptableRenderContext.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/services/Console.h"
+#include "platform/render/RenderSettings.h"
 
 #include <fmt/format.h>
 
@@ -93,6 +95,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling, const
     record->layerMask = filtering.layerMask;
     record->overrideMaterial = drawing.overrideMaterial.get();
     record->overrideShader = drawing.overrideShader.get();
+    record->enableDynamicBatching = drawing.enableDynamicBatching;
+    record->enableInstancing = drawing.enableInstancing;
     std::vector<const Renderer*> drawn;
     for (const auto& ref : culling.visibleRenderers) {
         const Renderer* renderer = ref.Get();
@@ -117,6 +121,42 @@ void ScriptableRenderContext::DrawShadows(const CullingResults& culling, int sli
     command.type = CommandType::DrawShadows;
     command.shadowSlice = slice;
     command.draw = std::move(record);
+    mRecord.commands.push_back(std::move(command));
+}
+
+void ScriptableRenderContext::SetupCameraProperties(Camera& camera, bool stereoSetup) {
+    Command command;
+    command.type = CommandType::SetupCameraProperties;
+    command.name = camera.Name();
+    command.view = camera.WorldToCameraMatrix();
+    command.projection = camera.ProjectionMatrix();
+    command.target = RenderTargetIdentifier(camera.TargetTexture());
+    command.value = stereoSetup ? 1.0f : 0.0f;
+    mRecord.commands.push_back(std::move(command));
+}
+
+bool ScriptableRenderContext::TryGetCullingParameters(const Camera& camera) {
+    return camera.NearClipPlane() < camera.FarClipPlane() && camera.Aspect() > 0;
+}
+
+CullingResults ScriptableRenderContext::Cull(const Camera& camera) {
+    CullingResults results;
+    for (Renderer* renderer : FindComponents<Renderer>()) {
+        if (renderer->Enabled() && (camera.CullingMask() & (1 << renderer->Layer())) != 0)
+            results.visibleRenderers.emplace_back(renderer);
+    }
+    return results;
+}
+
+void ScriptableRenderContext::RenderSingleCamera(Camera& camera) {
+    Command command;
+    command.type = CommandType::RenderCamera;
+    command.name = camera.Name();
+    command.view = camera.WorldToCameraMatrix();
+    command.projection = camera.ProjectionMatrix();
+    command.target = RenderTargetIdentifier(camera.TargetTexture());
+    command.value = GL::InvertCulling() ? 1.0f : 0.0f;
+    NoteWrite(command.target);
     mRecord.commands.push_back(std::move(command));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/object/Camera.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/Drawing.h"
 
@@ -35,6 +36,18 @@ public:
                        const FilteringSettings& filtering, const RenderStateBlock* stateBlock = nullptr);
     // The shadow casters of one slice of the main light's shadow map.
     void DrawShadows(const CullingResults& culling, int slice);
+    // Makes the camera's view, projection and target the context's; the
+    // record names the camera.
+    void SetupCameraProperties(Camera& camera, bool stereoSetup = false);
+    // False for a camera whose frustum is degenerate (near not below far,
+    // or no aspect).
+    static bool TryGetCullingParameters(const Camera& camera);
+    // The enabled renderers on the camera's layers.
+    static CullingResults Cull(const Camera& camera);
+    // Renders the camera as a single camera now, into its target texture:
+    // recorded as one command with its matrices and the culling inversion
+    // in force.
+    void RenderSingleCamera(Camera& camera);
     void Submit();
     int SubmitCount() const noexcept { return mSubmits; }
 

@@ -18,6 +18,10 @@ std::shared_ptr<const Shader> Shader::Find(std::string_view name) {
     return it == Shaders().end() ? nullptr : it->second;
 }
 
+void Shader::Remove(std::string_view name) {
+    if (auto it = Shaders().find(name); it != Shaders().end()) Shaders().erase(it);
+}
+
 void Shader::Add(std::shared_ptr<const Shader> shader) {
     if (shader) Shaders()[shader->Name()] = std::move(shader);
 }

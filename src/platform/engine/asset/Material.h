@@ -1,11 +1,14 @@
 #pragma once
 
 #include "framework/base/Object.h"
+#include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/asset/Texture2D.h"
+#include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Vector2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <map>
@@ -14,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Engine {
 
@@ -47,6 +51,8 @@ public:
     static std::shared_ptr<const Shader> Find(std::string_view name);
     // Replaces a shader of the same name.
     static void Add(std::shared_ptr<const Shader> shader);
+    // Forgets the shader of that name, if any.
+    static void Remove(std::string_view name);
     // The process-wide id of a property name, the same for every call with
     // that name; any thread.
     static int PropertyToID(std::string_view name);
@@ -63,6 +69,9 @@ private:
 class Material : public Framework::Object {
 public:
     Material(std::string name, std::string shaderName) : mName(std::move(name)), mShaderName(std::move(shaderName)) {}
+    // Materials alive in the process, copies included; tests check that
+    // components give back what they made.
+    static int LiveCount() noexcept { return LiveCounter::count.load(); }
     // Named after the shader, declaring its properties.
     explicit Material(std::shared_ptr<const Engine::Shader> shader)
         : mName(shader->Name()), mShaderName(shader->Name()), mShader(std::move(shader)) {}
@@ -86,6 +95,22 @@ public:
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
     void SetTexture(int id, std::shared_ptr<const Texture2D> value);
+    // A render texture bound to a texture property; none unbinds it.
+    void SetRenderTexture(std::string name, std::shared_ptr<RenderTexture> value) {
+        mRenderTextures[std::move(name)] = std::move(value);
+    }
+    std::shared_ptr<RenderTexture> GetRenderTexture(std::string_view name) const {
+        return Find(mRenderTextures, name).value_or(nullptr);
+    }
+    std::vector<std::pair<std::string, const RenderTexture*>> BoundRenderTextures() const {
+        std::vector<std::pair<std::string, const RenderTexture*>> bound;
+        for (const auto& [name, texture] : mRenderTextures) {
+            if (texture) bound.emplace_back(name, texture.get());
+        }
+        return bound;
+    }
+    void SetMatrix(std::string name, const Matrix4x4& value) { mMatrices[std::move(name)] = value; }
+    std::optional<Matrix4x4> GetMatrix(std::string_view name) const { return Find(mMatrices, name); }
     void SetVector(int id, Vector4 value);
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
@@ -120,9 +145,20 @@ private:
     std::map<std::string, Vector4, std::less<>> mVectors;
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;
+    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> mRenderTextures;
+    std::map<std::string, Matrix4x4, std::less<>> mMatrices;
     std::shared_ptr<const Engine::Shader> mShader;
     std::set<std::string, std::less<>> mKeywords;
     int mRenderQueue = 2000;
+
+    struct LiveCounter {
+        static inline std::atomic<int> count{0};
+        LiveCounter() noexcept { ++count; }
+        LiveCounter(const LiveCounter&) noexcept { ++count; }
+        LiveCounter& operator=(const LiveCounter&) noexcept = default;
+        ~LiveCounter() { --count; }
+    };
+    LiveCounter mLive;
 };
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <vector>
 
 namespace Engine {
@@ -81,5 +82,26 @@ int RenderTexture::TemporariesInUse() { return Pool().inUse; }
 int RenderTexture::TemporariesPooled() { return static_cast<int>(Pool().free.size()); }
 void RenderTexture::ClearTemporaryPool() { Pool().free.clear(); }
 int RenderTexture::CreatedCount() { return gCreated.load(); }
+
+namespace {
+
+std::set<RenderTextureFormat>& UnsupportedFormats() {
+    static std::set<RenderTextureFormat> formats;
+    return formats;
+}
+
+}  // namespace
+
+bool RenderTexture::SupportsFormat(RenderTextureFormat format) { return !UnsupportedFormats().contains(format); }
+
+void RenderTexture::SetFormatSupported(RenderTextureFormat format, bool supported) {
+    if (supported) {
+        UnsupportedFormats().erase(format);
+    } else {
+        UnsupportedFormats().insert(format);
+    }
+}
+
+void RenderTexture::ResetFormatSupport() { UnsupportedFormats().clear(); }
 
 }  // namespace Engine

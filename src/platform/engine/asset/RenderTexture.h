@@ -8,7 +8,17 @@
 
 namespace Engine {
 
-enum class RenderTextureFormat : std::int32_t { ARGB32 = 0, Depth = 1, ARGBHalf = 2, RGB565 = 4, Default = 7 };
+enum class RenderTextureFormat : std::int32_t {
+    ARGB32 = 0,
+    Depth = 1,
+    ARGBHalf = 2,
+    Shadowmap = 3,
+    RGB565 = 4,
+    Default = 7,
+    DefaultHDR = 9,
+    R8 = 16,
+    RGB111110Float = 22,
+};
 enum class FilterMode : std::int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode : std::int32_t { Repeat = 0, Clamp = 1 };
 
@@ -21,6 +31,7 @@ struct RenderTextureDescriptor {
     bool sRGB = false;
     bool useMipMap = false;
     int msaaSamples = 1;
+    bool autoGenerateMips = false;
 
     friend bool operator==(const RenderTextureDescriptor&, const RenderTextureDescriptor&) = default;
 };
@@ -65,6 +76,15 @@ public:
     static int TemporariesPooled();
     // Empties the pool; textures still in use stay with their holders.
     static void ClearTemporaryPool();
+
+    // Whether the device can draw into that format; all can until a test
+    // says otherwise.
+    static bool SupportsFormat(RenderTextureFormat format);
+    static void SetFormatSupported(RenderTextureFormat format, bool supported);
+    // Back to every format supported.
+    static void ResetFormatSupport();
+    // The device's largest texture side.
+    static constexpr int MaxTextureSize() { return 8192; }
 
     // Textures whose device memory is taken, process-wide.
     static int CreatedCount();

@@ -1,5 +1,8 @@
 #include "platform/engine/math/Matrix4x4.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace Engine {
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& r, const Vector3& s) {
@@ -62,6 +65,80 @@ Matrix4x4 Matrix4x4::InverseAffine() const {
     inv(2, 3) = -it.z;
     inv(3, 0) = inv(3, 1) = inv(3, 2) = 0;
     inv(3, 3) = 1;
+    return inv;
+}
+
+Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4x4 m;
+    m(0, 0) = 2 / (right - left);
+    m(1, 1) = 2 / (top - bottom);
+    m(2, 2) = -2 / (zFar - zNear);
+    m(0, 3) = -(right + left) / (right - left);
+    m(1, 3) = -(top + bottom) / (top - bottom);
+    m(2, 3) = -(zFar + zNear) / (zFar - zNear);
+    return m;
+}
+
+Matrix4x4 Matrix4x4::Perspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar) {
+    const float f = 1 / std::tan(fieldOfViewDegrees * std::numbers::pi_v<float> / 360);
+    Matrix4x4 m;
+    m(0, 0) = f / aspect;
+    m(1, 1) = f;
+    m(2, 2) = (zFar + zNear) / (zNear - zFar);
+    m(2, 3) = 2 * zFar * zNear / (zNear - zFar);
+    m(3, 2) = -1;
+    m(3, 3) = 0;
+    return m;
+}
+
+Matrix4x4 Matrix4x4::Frustum(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4x4 m;
+    m(0, 0) = 2 * zNear / (right - left);
+    m(0, 2) = (right + left) / (right - left);
+    m(1, 1) = 2 * zNear / (top - bottom);
+    m(1, 2) = (top + bottom) / (top - bottom);
+    m(2, 2) = -(zFar + zNear) / (zFar - zNear);
+    m(2, 3) = -2 * zFar * zNear / (zFar - zNear);
+    m(3, 2) = -1;
+    m(3, 3) = 0;
+    return m;
+}
+
+Matrix4x4 Matrix4x4::Inverse() const {
+    // Gauss-Jordan with partial pivoting, in double for the projections'
+    // large entries.
+    double a[4][8];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = (*this)(r, c);
+            a[r][c + 4] = r == c ? 1 : 0;
+        }
+    }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r) {
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        }
+        if (a[pivot][col] == 0) {
+            Matrix4x4 zero;
+            zero.m.fill(0);
+            return zero;
+        }
+        if (pivot != col) {
+            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
+        }
+        const double d = a[col][col];
+        for (int c = 0; c < 8; ++c) a[col][c] /= d;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col || a[r][col] == 0) continue;
+            const double f = a[r][col];
+            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    Matrix4x4 inv;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) inv(r, c) = static_cast<float>(a[r][c + 4]);
+    }
     return inv;
 }
 

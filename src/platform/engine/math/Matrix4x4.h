@@ -23,6 +23,14 @@ struct Matrix4x4 {
     Vector3 MultiplyPoint(const Vector3& p) const;
     // Ignores the translation.
     Vector3 MultiplyVector(const Vector3& v) const;
+    // Projections in the engine's convention: right-handed view space
+    // looking down -z, clip depth -1..1.
+    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Matrix4x4 Perspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar);
+    static Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear, float zFar);
+
+    // The full inverse; a singular matrix yields the zero matrix.
+    Matrix4x4 Inverse() const;
     // The inverse of an affine matrix (the last row 0, 0, 0, 1); a singular
     // one yields the zero matrix.
     Matrix4x4 InverseAffine() const;

@@ -54,4 +54,31 @@ Quaternion Quaternion::Normalized() const {
     return {x / length, y / length, z / length, w / length};
 }
 
+Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
+    const float length = forward.Magnitude();
+    if (length == 0) return Identity();
+    const Vector3 z = forward / length;
+    Vector3 x = Vector3::Cross(up, z);
+    if (x.Magnitude() < 1e-6f) x = Vector3::Cross(std::fabs(z.x) < 0.9f ? Vector3{1, 0, 0} : Vector3{0, 0, 1}, z);
+    x = x / x.Magnitude();
+    const Vector3 y = Vector3::Cross(z, x);
+    // Columns x, y, z of the rotation matrix to a quaternion.
+    const float trace = x.x + y.y + z.z;
+    Quaternion q;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1) * 2;
+        q = {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25f * s};
+    } else if (x.x > y.y && x.x > z.z) {
+        const float s = std::sqrt(1 + x.x - y.y - z.z) * 2;
+        q = {0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
+    } else if (y.y > z.z) {
+        const float s = std::sqrt(1 + y.y - x.x - z.z) * 2;
+        q = {(y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s, (z.x - x.z) / s};
+    } else {
+        const float s = std::sqrt(1 + z.z - x.x - y.y) * 2;
+        q = {(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
+    }
+    return q.Normalized();
+}
+
 }  // namespace Engine

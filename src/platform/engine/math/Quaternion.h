@@ -16,6 +16,9 @@ struct Quaternion {
     static Quaternion AngleAxis(float degrees, const Vector3& axis);
     // Rotations in degrees around z, then x, then y.
     static Quaternion Euler(float xDegrees, float yDegrees, float zDegrees);
+    // The rotation that turns +z to `forward` and +y as near to `up` as it
+    // can; identity for a zero forward.
+    static Quaternion LookRotation(const Vector3& forward, const Vector3& up = {0, 1, 0});
     // The angles Euler takes back, each in 0..360.
     Vector3 EulerAngles() const;
     static Quaternion Inverse(const Quaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }

@@ -18,4 +18,14 @@ void Renderer::SetVisible(bool visible) {
     }
 }
 
+const std::vector<std::shared_ptr<Material>>& Renderer::Materials() {
+    if (!mInstanced) {
+        for (auto& material : mSharedMaterials) {
+            if (material) material = std::make_shared<Material>(*material);
+        }
+        mInstanced = true;
+    }
+    return mSharedMaterials;
+}
+
 }  // namespace Engine

@@ -2,6 +2,8 @@
 
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/MaterialPropertyBlock.h"
+#include "platform/engine/asset/Mesh.h"
+#include "platform/engine/math/Bounds.h"
 #include "platform/engine/object/Behaviour.h"
 
 #include <memory>
@@ -30,6 +32,14 @@ public:
     void SetLayer(int layer) noexcept { mLayer = layer; }
     bool ShadowCasting() const noexcept { return mShadowCasting; }
     void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
+    bool ReceiveShadows() const noexcept { return mReceiveShadows; }
+    void SetReceiveShadows(bool value) noexcept { mReceiveShadows = value; }
+    // World-space box around what it draws; set by whoever places the mesh.
+    const Engine::Bounds& Bounds() const noexcept { return mBounds; }
+    void SetBounds(const Engine::Bounds& bounds) noexcept { mBounds = bounds; }
+    // Materials of this renderer alone: the first call replaces each shared
+    // material with a copy that belongs to it.
+    const std::vector<std::shared_ptr<Material>>& Materials();
 
     // Copies the renderer's block into `block`, replacing what it held.
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = mPropertyBlock; }
@@ -46,10 +56,23 @@ private:
     MaterialPropertyBlock mPropertyBlock;
     int mLayer = 0;
     bool mShadowCasting = true;
+    bool mReceiveShadows = true;
     bool mVisible = true;
+    bool mInstanced = false;
+    Engine::Bounds mBounds;
 };
 
-// A renderer of a mesh; the mesh itself is not modelled until something reads it.
+// A renderer of the mesh its object's MeshFilter holds.
 class MeshRenderer : public Renderer {};
+
+// Holds the mesh a MeshRenderer on the same object draws.
+class MeshFilter : public Component {
+public:
+    const std::shared_ptr<Mesh>& SharedMesh() const noexcept { return mMesh; }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mMesh = std::move(mesh); }
+
+private:
+    std::shared_ptr<Mesh> mMesh;
+};
 
 }  // namespace Engine

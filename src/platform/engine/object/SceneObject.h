@@ -33,6 +33,10 @@ public:
     Transform& GetTransform() const noexcept { return *mTransform; }
     Scene GetScene() const;
     bool IsTemplate() const noexcept { return mTemplate; }
+    // The engine's hide flags (not saved, not editable, hidden...) as
+    // their combined bits; read by editor tooling only.
+    int HideFlags() const noexcept { return mHideFlags; }
+    void SetHideFlags(int flags) noexcept { mHideFlags = flags; }
 
     bool ActiveSelf() const noexcept { return mActiveSelf; }
     bool ActiveInHierarchy() const noexcept { return mActiveInHierarchy; }
@@ -102,6 +106,7 @@ private:
     bool mActiveSelf = true;
     bool mActiveInHierarchy = false;
     bool mDying = false;
+    int mHideFlags = 0;
 };
 
 template <class T>

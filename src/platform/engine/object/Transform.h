@@ -51,6 +51,10 @@ public:
     void SetPosition(const Vector3& world);
     Quaternion Rotation() const;
     void SetRotation(const Quaternion& world);
+    // The object's own axes in world space.
+    Vector3 Right() const { return Rotation() * Vector3{1, 0, 0}; }
+    Vector3 Up() const { return Rotation() * Vector3{0, 1, 0}; }
+    Vector3 Forward() const { return Rotation() * Vector3{0, 0, 1}; }
     // Degrees, read back in 0..360.
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z)); }

@@ -11,6 +11,8 @@ struct QualityState {
     std::vector<std::string> names{"Low", "Medium", "High", "Ultra"};
     int current = 0;
     bool expensiveApplied = false;
+    int maximumLODLevel = 0;
+    float lodBias = 1;
 };
 
 QualityState& State() {
@@ -38,9 +40,14 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
     s.expensiveApplied = applyExpensiveChanges;
 }
 
+int QualitySettings::MaximumLODLevel() { return State().maximumLODLevel; }
+void QualitySettings::SetMaximumLODLevel(int level) { State().maximumLODLevel = level; }
+float QualitySettings::LodBias() { return State().lodBias; }
+void QualitySettings::SetLodBias(float bias) { State().lodBias = bias; }
+
 void QualitySettings::Configure(std::vector<std::string> names, int current) {
     if (!names.empty() || current != 0) CheckIndex(current, static_cast<int>(names.size()));
-    State() = QualityState{std::move(names), current, false};
+    State() = QualityState{std::move(names), current, false, 0, 1};
 }
 
 void QualitySettings::Reset() { State() = QualityState{}; }

@@ -19,6 +19,13 @@ public:
     // (anti-aliasing and the like, which cost a hitch).
     static bool ExpensiveChangesApplied();
 
+    // The most detailed level-of-detail level used (0 = all) and the bias
+    // of the level-of-detail distances.
+    static int MaximumLODLevel();
+    static void SetMaximumLODLevel(int level);
+    static float LodBias();
+    static void SetLodBias(float bias);
+
     // The levels a build ships with; `current` must index one of them (0 for
     // a build without levels).
     static void Configure(std::vector<std::string> names, int current);
