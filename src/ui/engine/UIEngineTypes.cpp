@@ -10,6 +10,8 @@
 #include "ui/engine/UIComponent.h"
 #include "ui/engine/UIGroupHelperBase.h"
 #include "ui/engine/UINetLocker.h"
+#include "ui/engine/UIBlurBlackground.h"
+#include "ui/engine/WindowBgMask.h"
 #include "ui/engine/FullScreenFitter.h"
 #include "ui/engine/LongPressListener.h"
 #include "ui/engine/OutlineComponent.h"
@@ -74,6 +76,8 @@ void RegisterUIEngineTypes() {
         UIComponent::Register();
         UINetLocker::Register();
         LoadingFlag::Register();
+        WindowBgMask::Register();
+        UIBlurBlackground::Register();
     });
 }
 

@@ -41,8 +41,12 @@ protected:
     // an inactive input blocker and the component with groups "Main" (0)
     // and, when asked, "NetLock" (1000).
     static std::string Scene(bool netLock = true, const std::string& uiComponentFields = "") {
-        const std::string groups = netLock ? R"([{"Name": "Main", "Depth": 0}, {"Name": "NetLock", "Depth": 1000}])"
-                                           : R"([{"Name": "Main", "Depth": 0}])";
+        return SceneWithGroups(netLock ? R"([{"Name": "Main", "Depth": 0}, {"Name": "NetLock", "Depth": 1000}])"
+                                       : R"([{"Name": "Main", "Depth": 0}])",
+                               uiComponentFields);
+    }
+    // The same with the groups given as JSON.
+    static std::string SceneWithGroups(const std::string& groups, const std::string& uiComponentFields = "") {
         return R"({"objects": [
           {"id": 1, "name": "UIRoot", "components": [
              {"id": 2, "type": "Engine.UI.RectTransform"},

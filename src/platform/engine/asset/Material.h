@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/base/Object.h"
+#include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Vector2.h"
@@ -28,6 +29,8 @@ class Shader {
 public:
     Shader(std::string name, std::vector<std::string> properties, std::vector<std::string> passTags = {})
         : mName(std::move(name)), mProperties(std::move(properties)), mPassTags(std::move(passTags)) {}
+    // A stand-in may register a shader that runs its passes itself.
+    virtual ~Shader() = default;
 
     const std::string& Name() const noexcept { return mName; }
     const std::vector<std::string>& Properties() const noexcept { return mProperties; }
@@ -86,6 +89,19 @@ public:
     std::optional<Color> GetColor(std::string_view name) const { return Find(mColors, name); }
     std::shared_ptr<const Texture2D> GetTexture(std::string_view name) const { return Find(mTextures, name).value_or(nullptr); }
     void SetTexture(int id, std::shared_ptr<const Texture2D> value);
+    // Texture properties that hold a render texture instead.
+    void SetRenderTexture(std::string name, std::shared_ptr<RenderTexture> value) {
+        mRenderTextures[std::move(name)] = std::move(value);
+    }
+    std::shared_ptr<RenderTexture> GetRenderTexture(std::string_view name) const {
+        return Find(mRenderTextures, name).value_or(nullptr);
+    }
+    // Whichever kind of texture the property holds; a render texture first.
+    std::shared_ptr<const Texture> GetAnyTexture(std::string_view name) const {
+        if (auto texture = GetRenderTexture(name)) return texture;
+        return GetTexture(name);
+    }
+    const std::map<std::string, float, std::less<>>& Floats() const noexcept { return mFloats; }
     void SetVector(int id, Vector4 value);
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
@@ -101,7 +117,7 @@ public:
     // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
         if (mShader && mShader->HasProperty(name)) return true;
-        return GetFloat(name) || GetColor(name) || GetTexture(name) || GetVector(name);
+        return GetFloat(name) || GetColor(name) || GetTexture(name) || GetRenderTexture(name) || GetVector(name);
     }
 
 private:
@@ -117,6 +133,7 @@ private:
     std::map<std::string, float, std::less<>> mFloats;
     std::map<std::string, Color, std::less<>> mColors;
     std::map<std::string, std::shared_ptr<const Texture2D>, std::less<>> mTextures;
+    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> mRenderTextures;
     std::map<std::string, Vector4, std::less<>> mVectors;
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;
