@@ -25,6 +25,7 @@ PACKAGES=(
   python3 binutils
   nginx-light curl openssl jq ffmpeg zip unzip
   iputils-ping traceroute
+  imagemagick
   locales
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -26,6 +26,17 @@ Framework::Completion<> Delay(std::int64_t milliseconds) {
     return world.Delays().Add(now + std::max<std::int64_t>(milliseconds, 0) * 1'000'000);
 }
 
+void AfterDelay(std::int64_t milliseconds, std::function<void()> continuation) {
+    if (milliseconds < 0 || !continuation) return;
+    if (milliseconds == 0) {
+        continuation();
+        return;
+    }
+    Delay(milliseconds).OnCompleted([continuation = std::move(continuation)](const Framework::Completion<>&) {
+        continuation();
+    });
+}
+
 void SendMessage(std::string objectName, std::string methodName, std::string text) {
     World::Get().Post([objectName = std::move(objectName), methodName = std::move(methodName),
                        text = std::move(text)] { World::Get().Deliver(objectName, methodName, text); });

@@ -42,6 +42,11 @@ void PostToMainThread(std::function<void()> action);
 // posted actions); main thread only. A negative delay counts as 0.
 Framework::Completion<> Delay(std::int64_t milliseconds);
 
+// Runs `continuation` on the main thread once `milliseconds` have passed, as
+// Delay does, except that 0 runs it inside this call and a negative delay
+// never runs it. Main thread only.
+void AfterDelay(std::int64_t milliseconds, std::function<void()> continuation);
+
 // Sends `text` to the method `methodName` of the object named `objectName`;
 // any thread. Delivered on the main thread with the posted actions, in
 // order, to every component of that object whose registered type has a text

@@ -37,7 +37,8 @@ void RegisterEngineTypes() {
         Framework::RegisterType<Light, Behaviour>("Engine.Light");
         Framework::RegisterType<TextAsset, Framework::Object>("Engine.TextAsset");
         Framework::RegisterType<DataAsset, Framework::Object>("Engine.DataAsset");
-        Framework::RegisterType<Texture2D, Framework::Object>("Engine.Texture2D");
+        Framework::RegisterType<Texture, Framework::Object>("Engine.Texture");
+        Framework::RegisterType<Texture2D, Texture>("Engine.Texture2D");
         Framework::RegisterType<Sprite, Framework::Object>("Engine.Sprite");
         Framework::RegisterType<SpriteAtlas, Framework::Object>("Engine.SpriteAtlas");
         Framework::RegisterType<Material, Framework::Object>("Engine.Material");

@@ -72,7 +72,21 @@ public:
 class RawImage : public Graphic {
 public:
     const std::shared_ptr<Engine::Texture2D>& Texture() const noexcept { return mTexture; }
-    void SetTexture(std::shared_ptr<Engine::Texture2D> value) { mTexture = std::move(value); }
+    void SetTexture(std::shared_ptr<Engine::Texture2D> value) {
+        mTexture = std::move(value);
+        mRenderTexture.reset();
+    }
+    // A render texture shown instead of a Texture2D.
+    const std::shared_ptr<Engine::RenderTexture>& RenderTexture() const noexcept { return mRenderTexture; }
+    void SetRenderTexture(std::shared_ptr<Engine::RenderTexture> value) {
+        mRenderTexture = std::move(value);
+        mTexture.reset();
+    }
+    // Whichever it shows.
+    std::shared_ptr<const Engine::Texture> MainTexture() const {
+        if (mRenderTexture) return mRenderTexture;
+        return mTexture;
+    }
     const Engine::Rect& UVRect() const noexcept { return mUVRect; }
     void SetUVRect(const Engine::Rect& value) noexcept { mUVRect = value; }
     const std::shared_ptr<Engine::Material>& Material() const noexcept { return mMaterial; }
@@ -84,6 +98,7 @@ public:
 
 private:
     std::shared_ptr<Engine::Texture2D> mTexture;
+    std::shared_ptr<Engine::RenderTexture> mRenderTexture;
     std::shared_ptr<Engine::Material> mMaterial;
     Engine::Rect mUVRect{0, 0, 1, 1};
 };

@@ -3,6 +3,7 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Tween.h"
+#include "platform/ui/BlurShader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -25,6 +26,7 @@ void RegisterUILayerTypes() {
     std::call_once(once, [] {
         RegisterEngineTypes();
         Framework::RegisterType<UIBehaviour, Behaviour>("Engine.UI.UIBehaviour");
+        BlurShader::Register();
         RectTransform::Register();
         Canvas::Register();
         CanvasScaler::Register();

@@ -1,9 +1,17 @@
 #include "ui/engine/UIEngineTypes.h"
 
+#include "engine/EngineFrameworkTypes.h"
 #include "framework/base/Type.h"
 #include "platform/ui/UILayerTypes.h"
 #include "ui/UITypes.h"
 #include "ui/engine/ButtonClickEffect.h"
+#include "ui/engine/CanvasUIHelper.h"
+#include "ui/engine/LoadingFlag.h"
+#include "ui/engine/UIComponent.h"
+#include "ui/engine/UIGroupHelperBase.h"
+#include "ui/engine/UINetLocker.h"
+#include "ui/engine/UIBlurBlackground.h"
+#include "ui/engine/WindowBgMask.h"
 #include "ui/engine/FullScreenFitter.h"
 #include "ui/engine/LongPressListener.h"
 #include "ui/engine/OutlineComponent.h"
@@ -31,6 +39,7 @@ namespace EngineFramework {
 void RegisterUIEngineTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        EngineFramework::RegisterEngineFrameworkTypes();
         Framework::UI::RegisterUITypes();
         Engine::UI::RegisterUILayerTypes();
         UICtrlComponents::Register();
@@ -62,6 +71,13 @@ void RegisterUIEngineTypes() {
         Framework::RegisterType<PopWindow, UIWindow>("EngineFramework.PopWindow");
         Framework::RegisterType<UIWidget, UIPartObj>("EngineFramework.UIWidget");
         Framework::RegisterType<WidgetGroupInfo, Framework::IReference>("EngineFramework.WidgetGroupInfo");
+        CanvasUIHelper::Register();
+        CanvasUIGroupHelper::Register();
+        UIComponent::Register();
+        UINetLocker::Register();
+        LoadingFlag::Register();
+        WindowBgMask::Register();
+        UIBlurBlackground::Register();
     });
 }
 

@@ -32,6 +32,8 @@ class Shader {
 public:
     Shader(std::string name, std::vector<std::string> properties, std::vector<std::string> passTags = {})
         : mName(std::move(name)), mProperties(std::move(properties)), mPassTags(std::move(passTags)) {}
+    // A stand-in may register a shader that runs its passes itself.
+    virtual ~Shader() = default;
 
     const std::string& Name() const noexcept { return mName; }
     const std::vector<std::string>& Properties() const noexcept { return mProperties; }
@@ -111,6 +113,12 @@ public:
     }
     void SetMatrix(std::string name, const Matrix4x4& value) { mMatrices[std::move(name)] = value; }
     std::optional<Matrix4x4> GetMatrix(std::string_view name) const { return Find(mMatrices, name); }
+    // Whichever kind of texture the property holds; a render texture first.
+    std::shared_ptr<const Texture> GetAnyTexture(std::string_view name) const {
+        if (auto texture = GetRenderTexture(name)) return texture;
+        return GetTexture(name);
+    }
+    const std::map<std::string, float, std::less<>>& Floats() const noexcept { return mFloats; }
     void SetVector(int id, Vector4 value);
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
@@ -126,7 +134,7 @@ public:
     // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
         if (mShader && mShader->HasProperty(name)) return true;
-        return GetFloat(name) || GetColor(name) || GetTexture(name) || GetVector(name);
+        return GetFloat(name) || GetColor(name) || GetTexture(name) || GetRenderTexture(name) || GetVector(name);
     }
 
 private:
@@ -142,6 +150,7 @@ private:
     std::map<std::string, float, std::less<>> mFloats;
     std::map<std::string, Color, std::less<>> mColors;
     std::map<std::string, std::shared_ptr<const Texture2D>, std::less<>> mTextures;
+    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> mRenderTextures;
     std::map<std::string, Vector4, std::less<>> mVectors;
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;

@@ -39,10 +39,35 @@ void RenderTexture::Create() {
 }
 
 void RenderTexture::Release() {
+    mPixels = {};
     if (!mCreated) return;
     mCreated = false;
     --gCreated;
 }
+
+std::span<std::uint8_t> RenderTexture::Pixels() {
+    Create();
+    mPixels.resize(std::size_t(std::max(Width(), 0)) * std::size_t(std::max(Height(), 0)) * 4);
+    return mPixels;
+}
+
+std::span<const std::uint8_t> RenderTexture::RGBA8() const {
+    mPixels.resize(std::size_t(std::max(Width(), 0)) * std::size_t(std::max(Height(), 0)) * 4);
+    return mPixels;
+}
+
+namespace {
+
+std::weak_ptr<RenderTexture>& ActiveSlot() {
+    static std::weak_ptr<RenderTexture> active;
+    return active;
+}
+
+}  // namespace
+
+std::shared_ptr<RenderTexture> RenderTexture::Active() { return ActiveSlot().lock(); }
+
+void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { ActiveSlot() = texture; }
 
 void RenderTexture::NoteWrite(std::int64_t frame) {
     Create();

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "framework/base/Object.h"
+#include "platform/engine/asset/Texture.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -36,9 +38,11 @@ struct RenderTextureDescriptor {
     friend bool operator==(const RenderTextureDescriptor&, const RenderTextureDescriptor&) = default;
 };
 
-// A texture the GPU draws into. Nothing is drawn here: a write only counts,
-// so that tests can tell which texture holds the last result.
-class RenderTexture : public Framework::Object {
+// A texture the GPU draws into. The render pipeline draws nothing here: a
+// write only counts, so that tests can tell which texture holds the last
+// result. Code that computes pixels (the UI layer's blits) writes RGBA8
+// texels, which are taken on first use; the depth buffer is only a number.
+class RenderTexture : public Texture {
 public:
     explicit RenderTexture(const RenderTextureDescriptor& descriptor, std::string name = {});
     RenderTexture(int width, int height, int depthBits, RenderTextureFormat format);
@@ -49,13 +53,14 @@ public:
     const RenderTextureDescriptor& Descriptor() const noexcept { return mDescriptor; }
     int Width() const noexcept { return mDescriptor.width; }
     int Height() const noexcept { return mDescriptor.height; }
+    int DepthBits() const noexcept { return mDescriptor.depthBufferBits; }
     FilterMode GetFilterMode() const noexcept { return mFilterMode; }
     void SetFilterMode(FilterMode mode) noexcept { mFilterMode = mode; }
     TextureWrapMode WrapMode() const noexcept { return mWrapMode; }
     void SetWrapMode(TextureWrapMode mode) noexcept { mWrapMode = mode; }
 
     // Device memory: taken by Create (or the first write), given back by
-    // Release; the object stays usable.
+    // Release with the texels; the object stays usable.
     void Create();
     void Release();
     bool IsCreated() const noexcept { return mCreated; }
@@ -89,6 +94,18 @@ public:
     // Textures whose device memory is taken, process-wide.
     static int CreatedCount();
 
+    // The texels, zero until written; taking them creates the texture.
+    std::span<std::uint8_t> Pixels();
+    int TexelWidth() const override { return Width(); }
+    int TexelHeight() const override { return Height(); }
+    std::span<const std::uint8_t> RGBA8() const override;
+    const std::string& TextureName() const override { return mName; }
+
+    // The texture draws go to when no other is given; none means the
+    // screen.
+    static std::shared_ptr<RenderTexture> Active();
+    static void SetActive(std::shared_ptr<RenderTexture> texture);
+
 private:
     std::string mName;
     RenderTextureDescriptor mDescriptor;
@@ -98,6 +115,7 @@ private:
     bool mTemporaryInUse = false;
     int mWrites = 0;
     std::int64_t mLastWriteFrame = -1;
+    mutable std::vector<std::uint8_t> mPixels;
 };
 
 }  // namespace Engine

@@ -18,6 +18,11 @@ Texture2D::Texture2D(std::string name, std::uint32_t width, std::uint32_t height
       mPixels(std::size_t{width} * height * (format == TextureFormat::Alpha8 ? 1 : 4)),
       mFormat(format) {}
 
+std::span<const std::uint8_t> Texture2D::RGBA8() const {
+    if (mFormat != TextureFormat::RGBA32) throw Framework::InvalidOperationException("The texture holds no RGBA8 texels.");
+    return mPixels;
+}
+
 void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != mPixels.size()) {
         throw Framework::ArgumentException(mName + ": " + std::to_string(bytes.size()) + " bytes for a level of " +

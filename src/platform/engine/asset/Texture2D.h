@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/base/Object.h"
+#include "platform/engine/asset/Texture.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@ namespace Engine {
 enum class TextureFormat { RGBA32, Alpha8 };
 
 // An image in RGBA8 or in one 8-bit channel, rows top to bottom.
-class Texture2D : public Framework::Object {
+class Texture2D : public Texture {
 public:
     static constexpr std::uint32_t kMaxSide = 16384;
     static constexpr std::uint64_t kMaxPixels = 64ull << 20;
@@ -41,6 +41,12 @@ public:
     // Uploads to the device: here it only counts.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
     int ApplyCount() const noexcept { return mApplied; }
+
+    int TexelWidth() const override { return static_cast<int>(mWidth); }
+    int TexelHeight() const override { return static_cast<int>(mHeight); }
+    // Raises InvalidOperationException for an Alpha8 texture.
+    std::span<const std::uint8_t> RGBA8() const override;
+    const std::string& TextureName() const override { return mName; }
 
 private:
     std::string mName;

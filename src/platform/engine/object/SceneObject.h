@@ -42,6 +42,11 @@ public:
     bool ActiveInHierarchy() const noexcept { return mActiveInHierarchy; }
     void SetActive(bool active);
 
+    // The object's layer (see LayerMask); 0 ("Default") until set, copied
+    // with the object.
+    int Layer() const noexcept { return mLayer; }
+    void SetLayer(int layer) noexcept { mLayer = layer; }
+
     // Moves this root object out of its scene so that loading another scene
     // in single mode keeps it. A child cannot be kept alone: a warning is
     // logged and nothing changes.
@@ -107,6 +112,7 @@ private:
     bool mActiveInHierarchy = false;
     bool mDying = false;
     int mHideFlags = 0;
+    int mLayer = 0;
 };
 
 template <class T>

@@ -18,6 +18,7 @@ SceneObject& World::Instantiator::CopyObject(const SceneObject& original, SceneO
                                              ComponentPairs& components) {
     SceneObject& copy = mObjects.NewObject(original.Name(), false, nullptr);
     copy.mActiveSelf = original.mActiveSelf;
+    copy.mLayer = original.mLayer;
     Transform& transform = *copy.mTransform;
     const Transform& source = *original.mTransform;
     transform.mLocalPosition = source.mLocalPosition;

@@ -1,6 +1,8 @@
 #include "platform/engine/EngineFixture.h"
 
 #include "platform/engine/object/Camera.h"
+#include "platform/engine/object/LayerMask.h"
+#include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/object/Transform.h"
 
 #include "framework/base/Exceptions.h"
@@ -33,6 +35,20 @@ TEST_F(SceneObjectTest, InstanceIdsAreNeverReused) {
         Frames(1);
         Engine::Reset();
     }
+}
+
+TEST_F(SceneObjectTest, LayersHaveNamesAndTravelWithCopies) {
+    EXPECT_EQ(Engine::LayerMask::NameToLayer("Default"), 0);
+    EXPECT_EQ(Engine::LayerMask::NameToLayer("UI"), 5);
+    EXPECT_EQ(Engine::LayerMask::NameToLayer("ui"), -1);
+    EXPECT_EQ(Engine::LayerMask::LayerToName(5), "UI");
+    EXPECT_EQ(Engine::LayerMask::LayerToName(3), "");
+
+    SceneObject& original = SceneObject::CreateTemplate("Panel");
+    EXPECT_EQ(original.Layer(), 0);
+    original.SetLayer(5);
+    SceneObject& copy = Engine::Instantiate(original);
+    EXPECT_EQ(copy.Layer(), 5);
 }
 
 TEST_F(SceneObjectTest, BatchedLivenessQuery) {

@@ -51,6 +51,19 @@ TEST_F(DelayTest, AThrowingContinuationIsReportedAndTheOthersStillRun) {
     EXPECT_TRUE(second);
 }
 
+TEST_F(DelayTest, AfterDelayRunsAtOnceForZeroAndNeverBelowIt) {
+    std::vector<std::string> fired;
+    Engine::AfterDelay(-1, [&] { fired.push_back("never"); });
+    Engine::AfterDelay(0, [&] { fired.push_back("0"); });
+    EXPECT_EQ(fired, (std::vector<std::string>{"0"})) << "inside the call";
+    Engine::AfterDelay(100, [&] { fired.push_back("100"); });
+    Frame(99ms);
+    EXPECT_EQ(fired.size(), 1u);
+    Frame(1ms);
+    Frame(10s);
+    EXPECT_EQ(fired, (std::vector<std::string>{"0", "100"}));
+}
+
 TEST_F(DelayTest, ResetForgetsWaitingDelays) {
     auto waiting = Engine::Delay(10);
     Engine::Reset();
