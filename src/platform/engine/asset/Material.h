@@ -154,7 +154,6 @@ private:
     std::map<std::string, Vector4, std::less<>> mVectors;
     std::map<std::string, Vector2, std::less<>> mOffsets;
     std::map<std::string, Vector2, std::less<>> mScales;
-    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> mRenderTextures;
     std::map<std::string, Matrix4x4, std::less<>> mMatrices;
     std::shared_ptr<const Engine::Shader> mShader;
     std::set<std::string, std::less<>> mKeywords;
