@@ -6,7 +6,7 @@ Serves the chat envelope over WebSocket on 127.0.0.1 (ws, or wss with
 line per event: "handshake" (path, headers in order, whether the sign
 checks out), "frame" (each envelope received, its payload as JSON and its
 bytes in hex), "closed", and "done" after each command. Commands are JSON
-lines on stdin (see COMMANDS below). State survives a restart.
+lines on stdin (see run_command). State survives a restart.
 """
 
 import argparse
@@ -72,6 +72,7 @@ class Server:
         self.server = None
         self.config_text = args.config
         self.login_pushes = True
+        self.init_push = {}  # InitPush fields sent after each login
 
     # -- WebSocket side -------------------------------------------------
     async def process_request(self, path, headers):
@@ -99,7 +100,7 @@ class Server:
                 login = build("LoginResultPush", {"result": {"success": True}, "appId": int(self.args.app_id),
                                                   "uid": str(role), "clientId": "client-%d" % conn})
                 await websocket.send(envelope("LoginResultPush", login))
-                await websocket.send(envelope("InitPush", MODULES["InitPush"]()))
+                await websocket.send(envelope("InitPush", build("InitPush", self.init_push)))
             async for data in websocket:
                 if isinstance(data, str):
                     data = data.encode("utf-8")
@@ -165,7 +166,9 @@ class Server:
         if name == "HistoryMsgReq":
             wanted = set(str(i) for i in req.msgIdList)
             found = [m for ms in self.history.values() for m in ms if str(m["serverPart"]["messageId"]) in wanted]
-            return "HistoryMsgRet", build("HistoryMsgRet", {"result": ok, "msgList": found})
+            senders = {str(m["commonPart"].get("senderUserId", "0")): {"userId": str(m["commonPart"].get("senderUserId", "0"))}
+                       for m in found}
+            return "HistoryMsgRet", build("HistoryMsgRet", {"result": ok, "msgList": found, "sendUserMap": senders})
         if name == "SendMessageReq":
             self.next_message_id += 1
             return "SendMessageRet", build("SendMessageRet", {"result": ok, "serverPart": {
@@ -226,6 +229,17 @@ class Server:
             self.doubled.add(command["msgId"])
         elif kind == "reject":
             self.reject_status = command.get("status", 401)
+        elif kind == "initPush":
+            self.init_push = command.get("payload", {})
+        elif kind == "history":
+            # Messages the server holds for a channel: {"channel", "type", "count", "sender"}.
+            channel = command["channel"]
+            for _ in range(command.get("count", 1)):
+                self.next_message_id += 1
+                self.history.setdefault(channel, []).append({
+                    "commonPart": {"channelType": command.get("type", 1), "channelId": channel,
+                                   "senderUserId": str(command.get("sender", 77)), "content": "seeded"},
+                    "serverPart": {"messageId": str(self.next_message_id), "serverTime": "1700000000000"}})
         elif kind == "loginPushes":
             self.login_pushes = bool(command["on"])
         elif kind == "close":
