@@ -142,6 +142,96 @@ public:
     void ReqSetChannelReadMark(const std::string& channelId, std::int64_t messageId, Success<bool> onSuccess,
                                Api::Error onError);
 
+    // --- sending -----------------------------------------------------------
+    using Extra = std::optional<Protobuf::MessageExtraInfo>;
+
+    void ReqSendChatMsgToWorld(const std::string& content, std::int32_t messageType, Success<bool> onSuccess,
+                               Api::Error onError, std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToAlliance(const std::string& content, std::int32_t messageType, Success<bool> onSuccess,
+                                  Api::Error onError, std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToAllianceAnnounce(const std::string& content, std::int32_t messageType, Success<bool> onSuccess,
+                                          Api::Error onError, std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToPrivate(std::int64_t receiverId, const std::string& content, std::int32_t messageType,
+                                 Success<bool> onSuccess, Api::Error onError, std::int32_t gameType = 0,
+                                 Extra extra = std::nullopt);
+    void ReqSendChatMsgToLongTermActivity(const std::string& content, std::int32_t messageType, Success<bool> onSuccess,
+                                          Api::Error onError, std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToCustomChannel(const std::string& channelId, const std::string& content,
+                                       std::int32_t messageType, Success<bool> onSuccess, Api::Error onError,
+                                       std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToDisposableChannel(const std::string& channelId, const std::string& content,
+                                           std::int32_t messageType, Success<bool> onSuccess, Api::Error onError,
+                                           std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqSendChatMsgToGroup(const std::string& channelId, const std::string& content, std::int32_t messageType,
+                               Success<bool> onSuccess, Api::Error onError, std::int32_t gameType = 0,
+                               Extra extra = std::nullopt);
+    void ReqSendChatMsg(std::int32_t channelType, const std::string& channelId, const std::string& content,
+                        std::int32_t messageType, Success<bool> onSuccess, Api::Error onError, std::int32_t gameType,
+                        std::optional<std::int64_t> receiverId = std::nullopt, Extra extra = std::nullopt,
+                        std::optional<std::string> openId = std::nullopt,
+                        std::optional<std::int64_t> senderId = std::nullopt,
+                        std::optional<std::int64_t> serverId = std::nullopt);
+    void ReqSendSystemMessage(std::int32_t channelType, const std::string& channelId, const std::string& content,
+                              Success<bool> onSuccess, Api::Error onError, std::int32_t gameType, bool validateJson,
+                              std::optional<std::int32_t> senderId = std::nullopt,
+                              std::optional<std::int32_t> senderServer = std::nullopt);
+    void ReqBatchSendChatMsg(std::int32_t channelType, const std::vector<Protobuf::BatchReceiveList>& receiverList,
+                             const std::string& content, std::int32_t messageType, Success<bool> onSuccess,
+                             Api::Error onError, std::int32_t gameType = 0, Extra extra = std::nullopt);
+    void ReqBatchSendChatMsgToPrivate(const std::vector<std::int64_t>& receiverIds, const std::string& content,
+                                      std::int32_t messageType, Success<bool> onSuccess, Api::Error onError,
+                                      std::int32_t gameType = 0, Extra extra = std::nullopt);
+    // None when the send may go; starts the channel type's cooldown then.
+    std::optional<Models::CError> ChatLimitValidator(std::int32_t channelType, const std::string& content,
+                                                     std::int32_t gameType);
+    void PostSendMessage(std::optional<Protobuf::MessageInfoServerPart> serverPart,
+                         Protobuf::MessageInfoCommonPart commonPart, const Protobuf::CommonResult& result);
+
+    // --- extras ------------------------------------------------------------
+    Models::MessageExtraWrapper PackAtExtra(const std::string& content, const std::vector<Protobuf::UserInfo>& users);
+    Protobuf::MessageExtraInfo PackReplyExtra(const Protobuf::MessageInfo& replyMsg);
+    Models::MessageExtraWrapper PackReplyAtExtra(const Protobuf::MessageInfo& replyMsg, const std::string& content,
+                                                 const std::vector<Protobuf::UserInfo>& users);
+    static std::optional<Protobuf::MessageExtraInfo> DecodeMessageExtra(const std::optional<std::string>& extra);
+    bool IsAtMe(const Models::CMessage& msg) const;
+    bool IsSelfMessage(std::optional<std::int64_t> userId) const;
+    static int GetMessageIndex(const Models::CMessageList* data, std::optional<std::int64_t> id);
+
+    // --- groups, users, reports, translation --------------------------------
+    void ReqCreateGroup(const std::string& name, const std::string& pic, const std::vector<std::int64_t>& userIds,
+                        Success<std::optional<Models::ChannelKey>> onSuccess, Api::Error onError);
+    void ReqQueryGroupMember(const Models::ChannelKey& channel,
+                             Success<const std::vector<Protobuf::SenderInfo>&> onSuccess, Api::Error onError);
+    void ReqModifyGroupName(const Models::ChannelKey& channel, const std::string& groupName,
+                            Success<const Models::CommonResult&> onSuccess, Api::Error onError);
+    void ReqModifyGroupMember(const Models::ChannelKey& channel, bool add, const std::vector<std::int64_t>& uIds,
+                              Success<const Protobuf::ModifyGroupMemberRet&> onSuccess, Api::Error onError);
+    void ReqModifyGroupStatus(const Models::ChannelKey& channel, std::int32_t status,
+                              Success<const Protobuf::ModifyGroupStatusRet&> onSuccess, Api::Error onError);
+    void ReqModifyGroupAdmins(const Models::ChannelKey& channel, const std::optional<std::vector<std::int64_t>>& admins,
+                              Success<const Protobuf::ModifyGroupAdminsRet&> onSuccess, Api::Error onError);
+    void ReqModifyGroupOwner(const Models::ChannelKey& channel, std::int64_t uid,
+                             Success<const Protobuf::ModifyGroupOwnerRet&> onSuccess, Api::Error onError);
+    void ReqUserList(const std::vector<std::int64_t>& userIdList,
+                     Success<const std::vector<Protobuf::UserInfo>&> onSuccess, Api::Error onError);
+    void ReqUserInfo(std::int64_t id, Success<const std::optional<Protobuf::UserInfo>&> onSuccess, Api::Error onError);
+    void ReqUpdateUserInfo(Protobuf::UserInfo userInfo, Success<const Protobuf::UserInfo&> onSuccess,
+                           Api::Error onError);
+    void ReqReportRemainTimes(std::int64_t uid, Success<std::int64_t> onSuccess, Api::Error onError);
+    void ReqReport(std::int64_t msgId, std::int64_t reportedUserId, const std::string& userName,
+                   const std::string& headPic, std::int32_t source, const std::string& channelId,
+                   const std::vector<std::int32_t>& reasons, Success<const Protobuf::MessageReportRet&> onSuccess,
+                   Api::Error onError, const std::string& language = "");
+    bool IsInGroup() const;
+    Storage::UserData::SenderPtr TryGetSenderInfo(std::optional<std::int64_t> id) const;
+    // Answers at once from the sender store when it can; any failure gives
+    // none.
+    void GetSenderInfo(std::int64_t id, Success<const std::optional<Protobuf::UserInfo>&> onSuccess);
+    // The callbacks run on a worker of the chat library, not on the main
+    // thread.
+    void Translate(const std::string& content, Success<const std::optional<std::string>&> onSuccess,
+                   const std::string& targetLanguage, Api::Error onError);
+
 protected:
     // Takes the user and starts the connection routine.
     void Connect(Protobuf::UserInfo userInfo);
@@ -219,6 +309,8 @@ private:
     void HandleAnotherLogin(const Protobuf::AnotherLoginPush& push);
     void ReqHistoryMsgByChannelId(std::int32_t channelType, const std::string& channelId, Success<bool> onSuccess,
                                   Api::Error onError, int idRequestsLeft);
+    // Refuses a group operation of a user who is not the owner (or admin).
+    bool HasGroupPermission(const Models::ChannelKey& channel, bool ownerOnly, const Api::Error& onError);
 
     // Whether a callback made for transport `generation` still speaks for
     // the current one.
