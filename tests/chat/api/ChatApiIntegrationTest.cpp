@@ -238,5 +238,59 @@ TEST_F(ChatApiIntegrationThreads, ARestartFailsWaitingRequestsOnceAndLogsInAgain
     EXPECT_EQ(ids.size(), 4u);
 }
 
+TEST_F(ChatApiIntegrationThreads, TwoClientsSendAndManageAGroup) {
+    ChatServer server;
+    Start(server, User());
+    Chat::Testing::TestChatApi other(
+        [](const std::string& url, const Net::Websocket::Headers& headers) -> std::shared_ptr<Net::IWebSocket> {
+            return std::make_shared<Net::ChatWebSocket>(url, headers);
+        });
+    other.settings = client->settings;
+    other.Init();
+    Protobuf::UserInfo second = User();
+    second.set_userid(43);
+    other.Connect(second);
+    auto both = [&](const std::function<bool()>& done) {
+        PumpUntil([&] {
+            other.Update();
+            return done();
+        });
+    };
+    both([&] { return client->IsInChannel(1, "C7_serverId_w1") && other.IsInChannel(1, "C7_serverId_w1"); });
+
+    std::optional<bool> sent;
+    client->ReqSendChatMsgToWorld("hello world", 1, [&](bool ok) { sent = ok; }, {});
+    both([&] { return sent && !other.changes.empty() && other.changes.back().changeType == MessageChangeType::Push; });
+    EXPECT_EQ(*sent, true);
+    const auto serverId = client->changes.back().newMessage->MessageID();
+    EXPECT_GT(serverId, 1000);
+    EXPECT_EQ(other.changes.back().newMessage->MessageID(), serverId);
+    EXPECT_EQ(other.changes.back().newMessage->Content(), "hello world");
+
+    server.Command({{"cmd", "refuse"}, {"msgId", "SendMessageReq"}, {"code", -206}, {"message", "sensitive"}}, Pumper());
+    std::optional<std::int32_t> refused;
+    client->ReqSendChatMsgToWorld("bad words", 1, [](bool) {}, [&](const Models::CError& e) { refused = e.Code(); });
+    both([&] { return refused.has_value(); });
+    EXPECT_EQ(*refused, -206);
+    EXPECT_EQ(CountLines("OnError code:-206 transFormedMessage:输入有敏感词，请重新输入"), 1);
+
+    std::optional<Models::ChannelKey> group;
+    client->ReqCreateGroup("friends", "", {42, 43, 44}, [&](auto key) { group = key; }, {});
+    both([&] { return group.has_value(); });
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(client->IsInChannel(-2, group->ChannelId()));
+    std::optional<bool> renamed, changed;
+    client->ReqModifyGroupName(*group, "best friends", [&](const Models::CommonResult& r) { renamed = r.Success; }, {});
+    client->ReqModifyGroupMember(*group, true, {45}, [&](const auto&) { changed = true; },
+                                 [&](const Models::CError&) { changed = false; });
+    both([&] { return renamed && changed; });
+    EXPECT_TRUE(*renamed);
+    EXPECT_TRUE(*changed);
+    const auto renames = server.Frames("ModifyChannelBaseInfoReq");
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0]["payload"]["fieldValue"], "best friends");
+    client.reset();
+}
+
 }  // namespace
 }  // namespace Lumenbay::Chat::Api

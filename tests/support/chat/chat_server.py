@@ -73,6 +73,8 @@ class Server:
         self.config_text = args.config
         self.login_pushes = True
         self.init_push = {}  # InitPush fields sent after each login
+        self.refused = {}  # request name -> (code, message) answered as a failure
+        self.next_group = 0
 
     # -- WebSocket side -------------------------------------------------
     async def process_request(self, path, headers):
@@ -137,11 +139,29 @@ class Server:
         await websocket.send(frame)
         if net.msgId in self.doubled:
             await websocket.send(frame)
-        if net.msgId == "SendMessageReq":
+        if net.msgId == "SendMessageReq" and message.result.success:
             await self.fan_out(conn, payload, message)
 
     def answer(self, conn, name, req):
         ok = {"success": True}
+        if name in self.refused:
+            code, message = self.refused[name]
+            answer_name = name[:-3] + "Ret"
+            return answer_name, build(answer_name, {"result": {"success": False, "opCode": code, "extraMsg": message}})
+        if name == "CreateGroupReq":
+            self.next_group += 1
+            channel = "G%s_%d" % (self.args.app_id, self.next_group)
+            self.members.setdefault(channel, set()).add(conn)
+            owner = self.connections[conn][1]
+            return "CreateGroupRet", build("CreateGroupRet", {"result": ok, "channelData": {
+                "channelBase": {"channelType": -2, "channelId": channel}, "name": req.name,
+                "group": {"owner": str(owner), "status": 0}}})
+        if name == "ModifyChannelBaseInfoReq":
+            return "ModifyChannelBaseInfoRet", build("ModifyChannelBaseInfoRet", {
+                "result": ok, "channelBase": json_format.MessageToDict(req.channelBase)})
+        if name == "ModifyGroupMemberReq":
+            return "ModifyGroupMemberRet", build("ModifyGroupMemberRet", {
+                "result": ok, "channelBase": json_format.MessageToDict(req.channelBase)})
         if name == "ConfigReq":
             return "ConfigRet", build("ConfigRet", {"result": ok, "config": self.config_text})
         if name == "JoinChannelReq":
@@ -221,6 +241,10 @@ class Server:
             frame = envelope(command["msgId"], build(command["msgId"], command.get("payload")), command.get("reqId", 0))
             for ws in self.targets(command):
                 await ws.send(frame.decode("latin-1") if command.get("latin1") else frame.decode("utf-8", "replace"))
+        elif kind == "refuse":
+            self.refused[command["msgId"]] = (command.get("code", -1), command.get("message", ""))
+        elif kind == "accept":
+            self.refused.pop(command["msgId"], None)
         elif kind == "hold":
             self.held.add(command["msgId"])
         elif kind == "release":
