@@ -1,7 +1,13 @@
 #include "chat/api/ChatApiFixture.h"
 #include "chat/models/CError.h"
 
+#include "chat/common/localize/MessageTranslate.h"
+#include "support/http/TranslationPeer.h"
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 namespace Lumenbay::Chat::Api {
 namespace {
@@ -139,6 +145,99 @@ TEST_F(ChatApiRequestsTest, ReportsCarryTheLanguageOnlyWhenGiven) {
     ret.set_remaintimes(4);
     Answer("ReportRemainReq", "ReportRemainRet", ret);
     EXPECT_EQ(remain, 4);
+}
+
+// Translation through the core against a loopback translation peer.
+class ChatApiTranslateIntegrationThreads : public Chat::Testing::ChatApiFixture {
+protected:
+    using Localize = Common::Localize::MessageTranslate;
+
+    void SetUp() override {
+        ChatApiFixture::SetUp();
+        mSaved = Localize::GetSettings();
+        auto settings = mSaved;
+        settings.baseUrl = peer.Url("/base");
+        settings.timeout = std::chrono::seconds(10);
+        Localize::SetSettings(settings);
+        LoggedIn();
+    }
+    void TearDown() override {
+        Localize::SetSettings(mSaved);
+        ChatApiFixture::TearDown();
+    }
+    // The result the callback got (on the pool), or what came to onError.
+    std::pair<std::optional<std::string>, std::optional<std::int32_t>> Run() {
+        std::mutex mutex;
+        bool done = false;
+        std::optional<std::string> text;
+        std::optional<std::int32_t> code;
+        std::thread::id where;
+        client.Translate(
+            "你好",
+            [&](const std::optional<std::string>& result) {
+                std::lock_guard lock(mutex);
+                text = result, done = true, where = std::this_thread::get_id();
+            },
+            "en",
+            [&](const CError& e) {
+                std::lock_guard lock(mutex);
+                code = e.Code(), done = true;
+            });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (done) break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no translation";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::lock_guard lock(mutex);
+        EXPECT_NE(where, std::this_thread::get_id());
+        return {text, code};
+    }
+
+    ::Testing::TranslationPeer peer;
+
+private:
+    Localize::Settings mSaved;
+};
+
+TEST_F(ChatApiTranslateIntegrationThreads, OutcomesReachTheSuccessCallback) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"text", 200, R"({"code":"suc","data":[{"text":"hello","success":true}]})", "hello"},
+        {"refused", 200, R"({"code":"fail","data":[{"text":"x"}]})", ""},
+        {"failed request", 500, "oops", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.Answer(c.status, c.body);
+        const auto [text, code] = Run();
+        EXPECT_EQ(text, c.expected);
+        EXPECT_FALSE(code);
+    }
+}
+
+TEST_F(ChatApiTranslateIntegrationThreads, TheRemoteEndpointIsUsedWhenConfigured) {
+    peer.Answer(200, R"({"code":"suc","data":[{"text":"hello","success":true}]})");
+    const auto before = peer.Requests().size();
+    Run();
+    client.ReqConfig([](bool) {});
+    AnswerConfig(nlohmann::json{{"globalConfig", {{"url", {{"translate", peer.Url("/remote")}}}}}}.dump());
+    Run();
+    const auto seen = peer.Requests();
+    ASSERT_EQ(seen.size(), before + 2);
+    EXPECT_EQ(seen[before]["path"], "/base");
+    EXPECT_EQ(seen[before + 1]["path"], "/remote");
 }
 
 }  // namespace
