@@ -1,5 +1,7 @@
 #include "chat/utils/CUtil.h"
 
+#include "chat/utils/AtMention.h"
+
 #include "framework/base/Clock.h"
 #include "framework/base/Utf.h"
 
@@ -91,22 +93,7 @@ std::optional<std::int64_t> CUtil::ConvertChannelIdToUid(std::int32_t appId, std
 
 std::vector<std::string> CUtil::ExtractUserNames(std::string_view text) {
     std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t at = text.find('@', pos);
-        if (at == std::string_view::npos) break;
-        std::size_t end = at + 1;
-        for (std::size_t next = end; next < text.size();) {
-            if (Framework::IsWhiteSpace(Framework::DecodeUtf8(text, next))) break;
-            end = next;
-        }
-        if (end == at + 1) {
-            pos = at + 1;
-            continue;
-        }
-        names.emplace_back(text.substr(at, end - at));
-        pos = end;
-    }
+    for (const auto& token : AtMention::Scan(text)) names.emplace_back(AtMention::TextOf(text, token));
     return names;
 }
 

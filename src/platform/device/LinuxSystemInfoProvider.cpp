@@ -98,7 +98,9 @@ SystemInfo LinuxSystemInfoProvider::Read() const {
     struct utsname names {};
     if (::uname(&names) == 0) {
         info.operatingSystem = std::string(names.sysname) + " " + names.release + " " + names.machine;
+        info.deviceName = names.nodename;
     }
+    info.deviceTypeName = "Desktop";
     info.processorType = ProcessorType(cpuinfo);
     info.processorCount = ProcessorCount();
     info.processorFrequencyMhz = ProcessorFrequencyMhz(mRoot, cpuinfo);

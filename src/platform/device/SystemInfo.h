@@ -40,6 +40,10 @@ struct SystemInfo {
     bool isDebugBuild = false;
     // "<system> <release> <machine>", as uname reports them.
     std::string operatingSystem;
+    // The name the device goes by (the host name here) and the name of its
+    // kind: "Handheld", "Console", "Desktop" or "Unknown".
+    std::string deviceName;
+    std::string deviceTypeName;
 
     std::string processorType;
     std::int32_t processorCount = 0;

@@ -6,7 +6,7 @@ Serves the chat envelope over WebSocket on 127.0.0.1 (ws, or wss with
 line per event: "handshake" (path, headers in order, whether the sign
 checks out), "frame" (each envelope received, its payload as JSON and its
 bytes in hex), "closed", and "done" after each command. Commands are JSON
-lines on stdin (see COMMANDS below). State survives a restart.
+lines on stdin (see run_command). State survives a restart.
 """
 
 import argparse
@@ -72,6 +72,9 @@ class Server:
         self.server = None
         self.config_text = args.config
         self.login_pushes = True
+        self.init_push = {}  # InitPush fields sent after each login
+        self.refused = {}  # request name -> (code, message) answered as a failure
+        self.next_group = 0
 
     # -- WebSocket side -------------------------------------------------
     async def process_request(self, path, headers):
@@ -99,7 +102,7 @@ class Server:
                 login = build("LoginResultPush", {"result": {"success": True}, "appId": int(self.args.app_id),
                                                   "uid": str(role), "clientId": "client-%d" % conn})
                 await websocket.send(envelope("LoginResultPush", login))
-                await websocket.send(envelope("InitPush", MODULES["InitPush"]()))
+                await websocket.send(envelope("InitPush", build("InitPush", self.init_push)))
             async for data in websocket:
                 if isinstance(data, str):
                     data = data.encode("utf-8")
@@ -136,11 +139,29 @@ class Server:
         await websocket.send(frame)
         if net.msgId in self.doubled:
             await websocket.send(frame)
-        if net.msgId == "SendMessageReq":
+        if net.msgId == "SendMessageReq" and message.result.success:
             await self.fan_out(conn, payload, message)
 
     def answer(self, conn, name, req):
         ok = {"success": True}
+        if name in self.refused:
+            code, message = self.refused[name]
+            answer_name = name[:-3] + "Ret"
+            return answer_name, build(answer_name, {"result": {"success": False, "opCode": code, "extraMsg": message}})
+        if name == "CreateGroupReq":
+            self.next_group += 1
+            channel = "G%s_%d" % (self.args.app_id, self.next_group)
+            self.members.setdefault(channel, set()).add(conn)
+            owner = self.connections[conn][1]
+            return "CreateGroupRet", build("CreateGroupRet", {"result": ok, "channelData": {
+                "channelBase": {"channelType": -2, "channelId": channel}, "name": req.name,
+                "group": {"owner": str(owner), "status": 0}}})
+        if name == "ModifyChannelBaseInfoReq":
+            return "ModifyChannelBaseInfoRet", build("ModifyChannelBaseInfoRet", {
+                "result": ok, "channelBase": json_format.MessageToDict(req.channelBase)})
+        if name == "ModifyGroupMemberReq":
+            return "ModifyGroupMemberRet", build("ModifyGroupMemberRet", {
+                "result": ok, "channelBase": json_format.MessageToDict(req.channelBase)})
         if name == "ConfigReq":
             return "ConfigRet", build("ConfigRet", {"result": ok, "config": self.config_text})
         if name == "JoinChannelReq":
@@ -165,7 +186,9 @@ class Server:
         if name == "HistoryMsgReq":
             wanted = set(str(i) for i in req.msgIdList)
             found = [m for ms in self.history.values() for m in ms if str(m["serverPart"]["messageId"]) in wanted]
-            return "HistoryMsgRet", build("HistoryMsgRet", {"result": ok, "msgList": found})
+            senders = {str(m["commonPart"].get("senderUserId", "0")): {"userId": str(m["commonPart"].get("senderUserId", "0"))}
+                       for m in found}
+            return "HistoryMsgRet", build("HistoryMsgRet", {"result": ok, "msgList": found, "sendUserMap": senders})
         if name == "SendMessageReq":
             self.next_message_id += 1
             return "SendMessageRet", build("SendMessageRet", {"result": ok, "serverPart": {
@@ -218,6 +241,10 @@ class Server:
             frame = envelope(command["msgId"], build(command["msgId"], command.get("payload")), command.get("reqId", 0))
             for ws in self.targets(command):
                 await ws.send(frame.decode("latin-1") if command.get("latin1") else frame.decode("utf-8", "replace"))
+        elif kind == "refuse":
+            self.refused[command["msgId"]] = (command.get("code", -1), command.get("message", ""))
+        elif kind == "accept":
+            self.refused.pop(command["msgId"], None)
         elif kind == "hold":
             self.held.add(command["msgId"])
         elif kind == "release":
@@ -226,6 +253,17 @@ class Server:
             self.doubled.add(command["msgId"])
         elif kind == "reject":
             self.reject_status = command.get("status", 401)
+        elif kind == "initPush":
+            self.init_push = command.get("payload", {})
+        elif kind == "history":
+            # Messages the server holds for a channel: {"channel", "type", "count", "sender"}.
+            channel = command["channel"]
+            for _ in range(command.get("count", 1)):
+                self.next_message_id += 1
+                self.history.setdefault(channel, []).append({
+                    "commonPart": {"channelType": command.get("type", 1), "channelId": channel,
+                                   "senderUserId": str(command.get("sender", 77)), "content": "seeded"},
+                    "serverPart": {"messageId": str(self.next_message_id), "serverTime": "1700000000000"}})
         elif kind == "loginPushes":
             self.login_pushes = bool(command["on"])
         elif kind == "close":
