@@ -70,6 +70,18 @@ void Graphic::Register() {
         .AddField(Field<&Graphic::mRaycastTarget>("raycastTarget"));
 }
 
+void Image::SetSprite(std::shared_ptr<Engine::Sprite> value) {
+    if (mSprite == value) return;
+    mSprite = std::move(value);
+    SetVerticesDirty();
+}
+
+void Image::SetNativeSize() {
+    RectTransform* rect = GetRectTransform();
+    if (rect == nullptr || !mSprite) return;
+    rect->SetSizeDelta({mSprite->NativeWidth(), mSprite->NativeHeight()});
+}
+
 void Image::Register() { Framework::RegisterType<Image, Graphic>("Engine.UI.Image"); }
 
 void RawImage::SetNativeSize() {

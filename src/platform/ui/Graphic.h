@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Rect.h"
@@ -63,9 +64,18 @@ private:
     bool mVerticesDirty = true;
 };
 
-class Image final : public Graphic {
+// Shows a sprite (or its rectangle alone while it has none).
+class Image : public Graphic {
 public:
+    const std::shared_ptr<Engine::Sprite>& Sprite() const noexcept { return mSprite; }
+    void SetSprite(std::shared_ptr<Engine::Sprite> value);
+    // The rectangle sized to the sprite's pixels; nothing without a sprite.
+    void SetNativeSize();
+
     static void Register();
+
+private:
+    std::shared_ptr<Engine::Sprite> mSprite;
 };
 
 // Draws a texture's UV rectangle through an optional material.

@@ -13,6 +13,7 @@
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 
@@ -33,6 +34,7 @@ void RegisterUILayerTypes() {
         Image::Register();
         RawImage::Register();
         Label::Register();
+        SkeletonGraphic::Register();
         Button::Register();
         Animation::Register();
         TweenRunner::Register();
