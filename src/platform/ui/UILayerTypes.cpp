@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/MaskableGraphic.h"
 #include "platform/ui/MeshEffect.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
@@ -31,6 +32,7 @@ void RegisterUILayerTypes() {
         CanvasScaler::Register();
         CanvasGroup::Register();
         Graphic::Register();
+        MaskableGraphic::Register();
         Image::Register();
         RawImage::Register();
         Label::Register();
