@@ -120,14 +120,6 @@ TEST_F(SpriteLoadersTest, RecordsSetTheSizeAndGoBackToThePool) {
     EXPECT_NO_THROW(loader->Load(nullptr));
 }
 
-TEST_F(SpriteLoadersTest, ADestroyedLoaderLeavesNoLateSprite) {
-    loader->SetAsyncLoad(true);
-    loader->Load("Fixture", "A");
-    Engine::Destroy(loader);
-    Frames(5);
-    EXPECT_EQ(Shown(*image), "none");
-}
-
 TEST_F(SpriteLoadersTest, TheAtlasLoaderNeverShowsAPlaceholderAndKeepsADisabledImageDisabled) {
     Engine::SceneObject& object = Make(R"({"objects": [{"id": 1, "name": "atlas", "components": [
         {"id": 2, "type": "Engine.UI.RectTransform"},

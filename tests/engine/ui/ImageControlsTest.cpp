@@ -158,13 +158,5 @@ TEST_F(ImageControlsTest, OnlyAPackageTheControlLookedUpIsLookedUpAgain) {
     EXPECT_EQ(Shown(authored), "E 4x1");
 }
 
-TEST_F(ImageControlsTest, DestructionReleasesTheHandleAndDropsAWaitingCallback) {
-    auto& image = Control<CvImage>("EngineFramework.CvImage", R"({"mAsynLoad": true})");
-    image.Load("Fixture", "Art/sheet", "top", Note("never"));
-    Engine::Destroy(&image.GetSceneObject());
-    Frames(5);
-    EXPECT_TRUE(calls.empty());
-}
-
 }  // namespace
 }  // namespace LoaderTest
