@@ -18,6 +18,16 @@
 #include "engine/config/ResourceFileAdapter.h"
 #include "engine/config/TableConfigHelper.h"
 #include "engine/json/JsonHelpers.h"
+#include "engine/loaders/MaterialLoader.h"
+#include "engine/loaders/SkeletonAnimationLoader.h"
+#include "engine/loaders/SpriteAssetInfo.h"
+#include "engine/loaders/SpriteAtlasLoader.h"
+#include "engine/loaders/SpriteLoader.h"
+#include "engine/loaders/TextureImageLoader.h"
+#include "engine/loaders/UIImageLoader.h"
+#include "engine/ui/CvImage.h"
+#include "engine/ui/CvImageSpriteAtlas.h"
+#include "engine/ui/CvTextureImage.h"
 #include "engine/scene/DefaultSceneHelper.h"
 #include "engine/scene/SceneCameraSync.h"
 #include "engine/scene/SceneComponent.h"
@@ -26,6 +36,7 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/ui/UILayerTypes.h"
 // Last: inside namespace Framework these make Engine:: name Framework::Engine.
 #include "engine/asset/SceneMaterialRef.h"
 #include "engine/device/DevicePerformanceLevelActiveSwitch.h"
@@ -69,6 +80,17 @@ void RegisterEngineFrameworkTypes() {
         RegisterType<BundleAssetHelper, Framework::Asset::IAssetHelper>("EngineFramework.BundleAssetHelper");
         RegisterType<BundlePackageHelper, Framework::Asset::IPackageHelper>("EngineFramework.BundlePackageHelper");
         SceneObjectLoader::Register();
+        Engine::UI::RegisterUILayerTypes();
+        RegisterType<SpriteAssetInfo, Framework::IReference>("EngineFramework.SpriteAssetInfo");
+        UIImageLoader::Register();
+        SpriteLoader::Register();
+        SpriteAtlasLoader::Register();
+        TextureImageLoader::Register();
+        MaterialLoader::Register();
+        SkeletonAnimationLoader::Register();
+        CvImage::Register();
+        CvImageSpriteAtlas::Register();
+        CvTextureImage::Register();
         GameEntry::Register();
         RegisterType<PersistSceneObjectComponent, Engine::Behaviour>("EngineFramework.PersistSceneObjectComponent");
         RegisterType<FileStreamDecryption, Framework::Asset::IDecryptionHelper, Packages::IDecryptionServices>(

@@ -45,6 +45,11 @@ bool Graphic::FiltersAllow(const Vector2& screenPoint, Engine::Camera* eventCame
     return true;
 }
 
+Engine::Rect Graphic::GetPixelAdjustedRect() const {
+    const RectTransform* rect = GetRectTransform();
+    return rect ? rect->Rect() : Engine::Rect{};
+}
+
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
     const RectTransform* rect = GetRectTransform();
@@ -70,7 +75,24 @@ void Graphic::Register() {
         .AddField(Field<&Graphic::mRaycastTarget>("raycastTarget"));
 }
 
-void Image::Register() { Framework::RegisterType<Image, Graphic>("Engine.UI.Image"); }
+void Image::SetSprite(std::shared_ptr<Engine::Sprite> value) {
+    if (mSprite == value) return;
+    mSprite = std::move(value);
+    SetVerticesDirty();
+}
+
+void Image::SetNativeSize() {
+    RectTransform* rect = GetRectTransform();
+    if (rect == nullptr || !mSprite) return;
+    rect->SetSizeDelta({mSprite->NativeWidth(), mSprite->NativeHeight()});
+}
+
+void Image::Register() {
+    Framework::RegisterType<Image, Graphic>("Engine.UI.Image")
+        .AddField(Field<&Image::mType>("type"))
+        .AddField(Field<&Image::mPreserveAspect>("preserveAspect"))
+        .AddField(Field<&Image::mUseSpriteMesh>("useSpriteMesh"));
+}
 
 void RawImage::SetNativeSize() {
     RectTransform* rect = GetRectTransform();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Rect.h"
@@ -40,6 +41,9 @@ public:
     // The same with its canvas already known.
     bool Raycast(const Vector2& screenPoint, Engine::Camera* eventCamera, const Engine::UI::Canvas* canvas) const;
 
+    // The rectangle it draws in, in its own space; no pixel snapping is modelled.
+    Engine::Rect GetPixelAdjustedRect() const;
+
     // Marks the mesh for a rebuild.
     void SetVerticesDirty() noexcept { mVerticesDirty = true; }
     bool VerticesDirty() const noexcept { return mVerticesDirty; }
@@ -63,9 +67,32 @@ private:
     bool mVerticesDirty = true;
 };
 
-class Image final : public Graphic {
+enum class ImageType { Simple, Sliced, Tiled, Filled };
+
+// Shows a sprite (or its rectangle alone while it has none).
+class Image : public Graphic {
 public:
+    const std::shared_ptr<Engine::Sprite>& Sprite() const noexcept { return mSprite; }
+    void SetSprite(std::shared_ptr<Engine::Sprite> value);
+    // The sprite drawn now.
+    const std::shared_ptr<Engine::Sprite>& ActiveSprite() const noexcept { return mSprite; }
+    // The rectangle sized to the sprite's pixels; nothing without a sprite.
+    void SetNativeSize();
+
+    ImageType GetImageType() const noexcept { return mType; }
+    void SetImageType(ImageType value) noexcept { mType = value; SetVerticesDirty(); }
+    bool PreserveAspect() const noexcept { return mPreserveAspect; }
+    void SetPreserveAspect(bool value) noexcept { mPreserveAspect = value; SetVerticesDirty(); }
+    bool UseSpriteMesh() const noexcept { return mUseSpriteMesh; }
+    void SetUseSpriteMesh(bool value) noexcept { mUseSpriteMesh = value; SetVerticesDirty(); }
+
     static void Register();
+
+private:
+    std::shared_ptr<Engine::Sprite> mSprite;
+    ImageType mType = ImageType::Simple;
+    bool mPreserveAspect = false;
+    bool mUseSpriteMesh = false;
 };
 
 // Draws a texture's UV rectangle through an optional material.

@@ -3,6 +3,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/scene/Field.h"
+#include "platform/ui/RectChangeReceiver.h"
 #include "platform/ui/UIJson.h"
 
 #include <utility>
@@ -16,6 +17,15 @@ void Descendants(const Transform& transform, std::vector<RectTransform*>& out) {
         const Transform& child = transform.GetChild(i);
         if (RectTransform* rect = RectTransform::Of(child)) out.push_back(rect);
         Descendants(child, out);
+    }
+}
+
+void NotifyIfResized(RectTransform& rect, const Engine::Rect& before) {
+    const Engine::Rect after = rect.Rect();
+    if (after.width == before.width && after.height == before.height) return;
+    for (Behaviour* behaviour : rect.GetSceneObject().GetComponents<Behaviour>()) {
+        auto* receiver = dynamic_cast<IRectChangeReceiver*>(behaviour);
+        if (receiver != nullptr && behaviour->IsActiveAndEnabled()) receiver->OnRectTransformDimensionsChange();
     }
 }
 }  // namespace
@@ -59,13 +69,26 @@ void RectTransform::Relayout(const std::function<void()>& change) {
     std::vector<RectTransform*> below;
     Descendants(GetTransform(), below);
     std::vector<Vector2> kept;
+    std::vector<Engine::Rect> sizes;
     kept.reserve(below.size() + 1);
+    sizes.reserve(below.size() + 1);
     kept.push_back(AnchoredPosition());
-    for (RectTransform* rect : below) kept.push_back(rect->AnchoredPosition());
+    sizes.push_back(Rect());
+    for (RectTransform* rect : below) {
+        kept.push_back(rect->AnchoredPosition());
+        sizes.push_back(rect->Rect());
+    }
     change();
     // Parents first: a child's reference point follows its parent's rectangle.
     SetAnchoredPosition(kept[0]);
     for (std::size_t i = 0; i < below.size(); ++i) below[i]->SetAnchoredPosition(kept[i + 1]);
+    // Told once the whole layout is settled; a receiver may change it again.
+    const WeakRef<RectTransform> self(this);
+    std::vector<WeakRef<RectTransform>> changed{self};
+    for (RectTransform* rect : below) changed.emplace_back(rect);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        if (RectTransform* rect = changed[i].Get()) NotifyIfResized(*rect, sizes[i]);
+    }
 }
 
 void RectTransform::SetAnchorMin(const Vector2& value) {

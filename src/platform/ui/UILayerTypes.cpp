@@ -10,10 +10,12 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/MaskableGraphic.h"
 #include "platform/ui/MeshEffect.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/PointerRaycaster.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 
@@ -32,9 +34,11 @@ void RegisterUILayerTypes() {
         CanvasScaler::Register();
         CanvasGroup::Register();
         Graphic::Register();
+        MaskableGraphic::Register();
         Image::Register();
         RawImage::Register();
         Label::Register();
+        SkeletonGraphic::Register();
         Button::Register();
         Animation::Register();
         TweenRunner::Register();

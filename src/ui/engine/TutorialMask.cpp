@@ -65,7 +65,7 @@ void TutorialMask::Update() {
 void TutorialMask::OnPopulateMesh(Engine::UI::VertexHelper& vh) {
     const Engine::Rect& hole = mCurrentRect;
     if (hole.width <= 0 || hole.height <= 0) {
-        Graphic::OnPopulateMesh(vh);
+        MaskableGraphic::OnPopulateMesh(vh);
         return;
     }
     vh.Clear();
@@ -100,7 +100,7 @@ bool TutorialMask::IsRaycastLocationValid(const Engine::Vector2& screenPoint, En
 }
 
 void TutorialMask::Register() {
-    Framework::RegisterType<TutorialMask, Engine::UI::Graphic>("EngineFramework.TutorialMask")
+    Framework::RegisterType<TutorialMask, Engine::UI::MaskableGraphic>("EngineFramework.TutorialMask")
         .AddField(Engine::Field<&TutorialMask::mIsPlayAnim>("mIsPlayAnim"))
         .AddField(Engine::Field<&TutorialMask::mSpeed>("mSpeed"));
 }

@@ -2,7 +2,7 @@
 
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/MaskableGraphic.h"
 #include "platform/ui/RaycastFilter.h"
 #include "platform/ui/RectTransform.h"
 
@@ -12,7 +12,7 @@ namespace EngineFramework {
 // the pointer passes through the target's rectangle and is caught
 // everywhere else. Laid out centred on its parent's origin, so the parent's
 // local coordinates are its own.
-class TutorialMask final : public Engine::UI::Graphic, public Engine::UI::ICanvasRaycastFilter {
+class TutorialMask final : public Engine::UI::MaskableGraphic, public Engine::UI::ICanvasRaycastFilter {
 public:
     // A hole of that size centred on a screen point.
     void SetHeightLightField(float centerX, float centerY, float width, float height);

@@ -20,6 +20,7 @@
 #include "ui/engine/UICtrlComponents.h"
 #include "ui/engine/TutorialMask.h"
 #include "ui/engine/UIDrag.h"
+#include "ui/engine/UIFillFitImage.h"
 #include "ui/engine/UIFillFitTextureImage.h"
 #include "ui/engine/UIIgnoreSafeAreaFullScreen.h"
 #include "ui/engine/UIInSafeAreaFullScreen.h"
@@ -57,6 +58,7 @@ void RegisterUIEngineTypes() {
         SemiCircleLayoutGroup::Register();
         OutlineComponent::Register();
         TutorialMask::Register();
+        UIFillFitImage::Register();
         UIFillFitTextureImage::Register();
         UISafeAreaAdapter::Register();
         Framework::RegisterType<FullScreenFitter, Engine::Behaviour>("EngineFramework.FullScreenFitter");

@@ -39,7 +39,7 @@ void UIFillFitTextureImage::OnPopulateMesh(Engine::UI::VertexHelper& vh) {
     const auto& texture = Texture();
     const Engine::UI::RectTransform* rect = GetRectTransform();
     if (!texture || rect == nullptr) return;
-    Engine::Rect r = rect->Rect();
+    Engine::Rect r = GetPixelAdjustedRect();
     if (!(disableHorizontal && disableVertical)) {
         r = CoverRect(r, rect->Pivot(),
                       {static_cast<float>(texture->Width()), static_cast<float>(texture->Height())}, disableHorizontal,

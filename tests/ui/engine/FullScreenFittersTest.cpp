@@ -142,6 +142,51 @@ TEST_F(FullScreenFittersTest, RotatingRefitsTheScreenCover) {
     EXPECT_NEAR(rect.SizeDelta().y, 2400, 1e-3);
 }
 
+// Counts its fits; each fit resizes its own element.
+class CountingFitter : public FullScreenFitter {
+public:
+    int fits = 0;
+
+protected:
+    bool Changed() const override { return false; }
+    bool DoFit() override {
+        ++fits;
+        auto* rect = GetSceneObject().GetComponent<Engine::UI::RectTransform>();
+        rect->SetSizeDelta({static_cast<float>(10 * fits), 10});
+        return true;
+    }
+};
+
+TEST_F(FullScreenFittersTest, ANewParentOrAResizeFromOutsideArmsTwoFits) {
+    static const bool registered = [] {
+        Framework::RegisterType<CountingFitter, FullScreenFitter>("FullScreenFittersTest.CountingFitter");
+        return true;
+    }();
+    (void)registered;
+    Engine::UI::RectTransform& first = Parent({500, 500});
+    Engine::UI::RectTransform& second = Parent({300, 300});
+    Engine::UI::RectTransform& rect = Rect("element", &first.GetTransform());
+    auto& fitter = rect.GetSceneObject().AddComponent<CountingFitter>();
+    Frames(4);
+    // Its own resizing does not arm it again.
+    EXPECT_EQ(fitter.fits, 2);
+    EXPECT_EQ(fitter.ForcedFits(), 0);
+    rect.GetTransform().SetParent(&second.GetTransform(), false);
+    EXPECT_EQ(fitter.ForcedFits(), 2);
+    Frames(3);
+    EXPECT_EQ(fitter.fits, 4);
+    rect.SetSizeDelta({1, 1});
+    EXPECT_EQ(fitter.ForcedFits(), 2);
+    Frames(3);
+    EXPECT_EQ(fitter.fits, 6);
+    // A move of a rectangle above it tells the element as well; one beside it does not.
+    first.GetTransform().SetParent(&second.GetTransform(), false);
+    EXPECT_EQ(fitter.ForcedFits(), 0);
+    Engine::UI::RectTransform& third = Parent({200, 200});
+    second.GetTransform().SetParent(&third.GetTransform(), false);
+    EXPECT_EQ(fitter.ForcedFits(), 2);
+}
+
 // A fit that throws still ends its adjusting mark.
 class ThrowingFitter : public FullScreenFitter {
 public:

@@ -1,8 +1,12 @@
 #include "ui/engine/OutlineComponent.h"
 #include "ui/engine/TutorialMask.h"
+#include "ui/engine/UIFillFitImage.h"
 #include "ui/engine/UIFillFitTextureImage.h"
 
+#include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
+#include "platform/ui/EventInterfaces.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/VertexHelper.h"
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"
@@ -150,6 +154,124 @@ TEST_F(TutorialMaskTest, ThePointerPassesOnlyThroughTheTarget) {
     EXPECT_TRUE(mask->Raycast({640, 1260}, nullptr));
     mask->SetRaycastTarget(false);
     EXPECT_FALSE(mask->IsRaycastLocationValid({10, 10}, nullptr));
+}
+
+class ClickCounter : public Engine::UI::UIBehaviour, public Engine::UI::IPointerClickHandler {
+public:
+    int clicks = 0;
+    void OnPointerClick(Engine::UI::PointerEventData&) override { ++clicks; }
+};
+
+// Through the real event system: the mask, drawn over two buttons, lets a
+// click reach the one in its target hole while the hole still shrinks.
+TEST_F(TutorialMaskTest, AClickPassesThroughTheHoleToTheControlBelowOnly) {
+    static const bool registered = [] {
+        Framework::RegisterType<ClickCounter, Engine::UI::UIBehaviour>("MeshWidgetsTest.ClickCounter");
+        return true;
+    }();
+    (void)registered;
+    auto& events = Engine::SceneObject::Create("events").AddComponent<Engine::UI::EventSystem>();
+    Engine::Transform& root = canvas->GetTransform();
+    auto& inside = Box("inside", root, 600, 1170, 60, 60).GetSceneObject().AddComponent<ClickCounter>();
+    auto& outside = Box("outside", root, 100, 100, 100, 100).GetSceneObject().AddComponent<ClickCounter>();
+    mask->GetTransform().SetAsLastSibling();
+    mask->SetPlayAnim(true);
+    mask->GetSceneObject().SetActive(true);
+    const auto click = [&](Engine::Vector2 at) {
+        events.PointerDown(at);
+        events.PointerUp(at);
+    };
+    // No hole yet: everything is caught.
+    click({630, 1200});
+    click({150, 150});
+    EXPECT_EQ(inside.clicks + outside.clicks, 0);
+    mask->SetHeightLightField(640, 1200, 200, 100);
+    Step(clock, std::chrono::microseconds(1'000'000 / 60));
+    ASSERT_GT(mask->CurrentRect().width, 200);
+    click({630, 1200});
+    click({150, 150});
+    EXPECT_EQ(inside.clicks, 1);
+    EXPECT_EQ(outside.clicks, 0);
+}
+
+// The cover rule on the image's own sprite, with its padding or its mesh.
+TEST_F(MeshWidgetsTest, FillFitImagesCoverTheirRectangleWithTheSprite) {
+    const auto texture = std::make_shared<Engine::Texture2D>("t", 400, 400, Engine::TextureFormat::Alpha8);
+    struct Case {
+        float width;
+        float height;
+        bool disableHorizontal;
+        bool disableVertical;
+        Engine::Rect drawn;
+    };
+    const std::vector<Case> cases = {
+        {200, 100, false, false, {-100, -50, 200, 100}}, {200, 100, true, false, {-50, -25, 100, 50}},
+        {100, 200, false, false, {-50, -100, 100, 200}}, {100, 200, false, true, {-25, -50, 50, 100}},
+    };
+    const auto image = [&](float width, float height) -> UIFillFitImage& {
+        Engine::UI::RectTransform& rect = Rect("picture", nullptr);
+        rect.SetSizeDelta({100, 100});
+        auto& fill = rect.GetSceneObject().AddComponent<UIFillFitImage>();
+        fill.SetSprite(std::make_shared<Engine::Sprite>("s", texture, Engine::Rect{100, 0, width, height}));
+        fill.SetPreserveAspect(true);
+        return fill;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        UIFillFitImage& fill = image(c.width, c.height);
+        fill.SetDisableHorizontal(c.disableHorizontal);
+        fill.SetDisableVertical(c.disableVertical);
+        VertexHelper vh;
+        fill.Rebuild(vh);
+        ASSERT_EQ(vh.CurrentVertCount(), 4);
+        const auto& v = vh.Vertices();
+        EXPECT_NEAR(v[0].position.x, c.drawn.x, 1e-3);
+        EXPECT_NEAR(v[0].position.y, c.drawn.y, 1e-3);
+        EXPECT_NEAR(v[2].position.x, c.drawn.XMax(), 1e-3);
+        EXPECT_NEAR(v[2].position.y, c.drawn.YMax(), 1e-3);
+        // The sprite's place in its texture: u 0.25 .. 0.25 + w / 400, v from the top.
+        EXPECT_NEAR(v[1].uv0.x, 0.25f, 1e-6);
+        EXPECT_NEAR(v[1].uv0.y, 1, 1e-6);
+        EXPECT_NEAR(v[3].uv0.x, 0.25f + c.width / 400, 1e-6);
+        EXPECT_NEAR(v[3].uv0.y, 1 - c.height / 400, 1e-6);
+        EXPECT_EQ(vh.Indices(), (std::vector<int>{0, 1, 2, 2, 3, 0}));
+    }
+
+    // Padding insets the quad in proportion; without preserve-aspect the rectangle is kept.
+    UIFillFitImage& padded = image(200, 100);
+    padded.SetPreserveAspect(false);
+    padded.ActiveSprite()->SetPadding({20, 10, 40, 30});
+    VertexHelper vh;
+    padded.Rebuild(vh);
+    ASSERT_EQ(vh.CurrentVertCount(), 4);
+    EXPECT_EQ(vh.Vertices()[0].position, (Engine::Vector3{-40, -40, 0}));
+    EXPECT_EQ(vh.Vertices()[2].position, (Engine::Vector3{30, 20, 0}));
+
+    // The sprite's own mesh, from its pivot at the lower left, scaled to the drawn size.
+    UIFillFitImage& meshed = image(200, 100);
+    meshed.SetUseSpriteMesh(true);
+    meshed.ActiveSprite()->SetPivot({0, 0});
+    meshed.ActiveSprite()->SetMesh({{0, 0}, {2, 0}, {1, 1}}, {{0, 0}, {1, 0}, {0.5f, 1}}, {0, 1, 2});
+    meshed.Rebuild(vh);
+    ASSERT_EQ(vh.CurrentVertCount(), 3);
+    const std::vector<Engine::Vector3> expected = {{-100, -50, 0}, {100, -50, 0}, {0, 50, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(vh.Vertices()[i].position.x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(vh.Vertices()[i].position.y, expected[i].y, 1e-3) << i;
+    }
+    EXPECT_EQ(vh.Vertices()[2].uv0, (Engine::Vector2{0.5f, 1}));
+    EXPECT_EQ(vh.Indices(), (std::vector<int>{0, 1, 2}));
+
+    // Not simple, or no sprite: the plain rectangle.
+    meshed.SetImageType(Engine::UI::ImageType::Sliced);
+    meshed.Rebuild(vh);
+    ASSERT_EQ(vh.CurrentVertCount(), 4);
+    EXPECT_EQ(vh.Vertices()[0].position, (Engine::Vector3{-50, -50, 0}));
+    meshed.SetImageType(Engine::UI::ImageType::Simple);
+    meshed.SetSprite(nullptr);
+    meshed.Rebuild(vh);
+    EXPECT_EQ(vh.CurrentVertCount(), 4);
+    EXPECT_EQ(vh.Vertices()[2].position, (Engine::Vector3{50, 50, 0}));
 }
 
 TEST_F(MeshWidgetsTest, FillFitTexturesCoverTheirRectangle) {

@@ -52,6 +52,12 @@ TEST_F(UISafeAreaAdapterTest, TheTopEdgeGoesBelowTheNotch) {
         EXPECT_EQ(rect.AnchorMin().y, 1);
         // The rectangle's top edge sits `inset` below the canvas's.
         EXPECT_NEAR(rect.OffsetMax().y, -c.inset, 1e-3);
+        // A size change from outside is undone in the next late update.
+        rect.SetSizeDelta({0, 0});
+        EXPECT_TRUE(adapter.IsDirty());
+        Frames(1);
+        EXPECT_FALSE(adapter.IsDirty());
+        EXPECT_NEAR(rect.Rect().height, 1600 - c.inset, 1e-3);
     }
 }
 

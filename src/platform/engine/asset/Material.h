@@ -6,6 +6,7 @@
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Vector2.h"
+#include "platform/engine/math/Vector4.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +21,6 @@
 #include <utility>
 
 namespace Engine {
-
-struct Vector4 {
-    float x = 0, y = 0, z = 0, w = 0;
-    friend bool operator==(const Vector4&, const Vector4&) = default;
-};
 
 // A shader known by name with the properties it declares. Shaders are
 // registered by the code that stands for their authored assets.

@@ -4,6 +4,11 @@
 
 namespace Engine {
 
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+    if (mSharedMaterials.empty()) mSharedMaterials.resize(1);
+    mSharedMaterials.front() = std::move(material);
+}
+
 void Renderer::SetVisible(bool visible) {
     if (mVisible == visible) return;
     mVisible = visible;

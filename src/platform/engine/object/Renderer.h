@@ -27,6 +27,13 @@ class Renderer : public Behaviour {
 public:
     const std::vector<std::shared_ptr<Material>>& SharedMaterials() const noexcept { return mSharedMaterials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { mSharedMaterials = std::move(materials); }
+    // The first slot; none when the list is empty. Setting it makes the slot
+    // when there is none.
+    std::shared_ptr<Material> SharedMaterial() const { return mSharedMaterials.empty() ? nullptr : mSharedMaterials.front(); }
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    // The first slot as well: nothing is drawn, so no copy per renderer is made.
+    std::shared_ptr<Material> GetMaterial() const { return SharedMaterial(); }
+    void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
     // 0..31; layer masks select renderers by it.
     int Layer() const noexcept { return mLayer; }
     void SetLayer(int layer) noexcept { mLayer = layer; }

@@ -1,5 +1,7 @@
 #include "platform/engine/object/Transform.h"
 
+#include "platform/engine/object/Behaviour.h"
+#include "platform/engine/object/ParentChangeReceiver.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/World.h"
 
@@ -11,8 +13,20 @@
 
 namespace Engine {
 
+namespace {
+void NotifyParentChanged(const Transform& transform) {
+    for (Behaviour* behaviour : transform.GetSceneObject().GetComponents<Behaviour>()) {
+        auto* receiver = dynamic_cast<IParentChangeReceiver*>(behaviour);
+        if (receiver != nullptr && behaviour->IsActiveAndEnabled()) receiver->OnTransformParentChanged();
+    }
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i) NotifyParentChanged(transform.GetChild(i));
+}
+}  // namespace
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    const Transform* before = mParent;
     World::Get().SetParent(*this, parent, worldPositionStays);
+    if (mParent != before) NotifyParentChanged(*this);
 }
 
 Transform& Transform::GetChild(std::size_t index) const {

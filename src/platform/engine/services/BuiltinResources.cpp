@@ -90,6 +90,20 @@ std::shared_ptr<const DataAsset> BuiltinResources::LoadDataAsset(std::string_vie
     return std::make_shared<const DataAsset>(file->stem().string(), std::move(data));
 }
 
+std::shared_ptr<Texture2D> BuiltinResources::LoadTexture2D(std::string_view path) {
+    const auto file = Find(Root(), path, [](const std::string& extension) { return extension == ".png"; });
+    if (!file) return nullptr;
+    return Texture2D::DecodePng(ReadBytes(*file), file->stem().string());
+}
+
+std::shared_ptr<Sprite> BuiltinResources::LoadSprite(std::string_view path) {
+    auto texture = LoadTexture2D(path);
+    if (!texture) return nullptr;
+    const Rect whole{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
+    std::string name = texture->Name();
+    return std::make_shared<Sprite>(std::move(name), std::move(texture), whole);
+}
+
 fs::path BuiltinResources::Root() {
     auto& s = State();
     const std::lock_guard lock(s.mutex);

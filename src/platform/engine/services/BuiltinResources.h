@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/asset/Sprite.h"
+#include "platform/engine/asset/Texture2D.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,6 +56,10 @@ public:
     static std::shared_ptr<const TextAsset> LoadTextAsset(std::string_view path);
     // Raises FormatException when the file is not JSON.
     static std::shared_ptr<const DataAsset> LoadDataAsset(std::string_view path);
+    // A ".png" file decoded; raises FormatException when it is no PNG.
+    static std::shared_ptr<Texture2D> LoadTexture2D(std::string_view path);
+    // The same image as one sprite covering it whole.
+    static std::shared_ptr<Sprite> LoadSprite(std::string_view path);
 
     // Until set (or when set to an empty path), the folder "Resources" in
     // the application's data path.
