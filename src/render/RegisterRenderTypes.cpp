@@ -2,8 +2,10 @@
 
 #include "render/gpuskin/GPUSkinningTypes.h"
 #include "render/pipeline/RegisterPipelineTypes.h"
+#include "render/scene/CRScene.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
     Framework::GPUSkinning::RegisterGPUSkinningTypes();
+    Corvel::SceneRenderer::RegisterSceneTypes();
 }

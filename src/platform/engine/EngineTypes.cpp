@@ -1,13 +1,18 @@
 #include "platform/engine/EngineTypes.h"
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Mesh.h"
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/services/BuiltinResources.h"
 #include "platform/engine/object/Camera.h"
+#include "platform/engine/object/Light.h"
+#include "platform/engine/object/MeshFilter.h"
+#include "platform/engine/object/ParticleSystem.h"
 #include "platform/engine/object/Renderer.h"
+#include "platform/engine/object/SkinnedMeshRenderer.h"
 #include "platform/engine/object/SpriteRenderer.h"
 #include "platform/engine/object/Component.h"
 #include "platform/engine/object/EngineObject.h"
@@ -38,6 +43,11 @@ void RegisterEngineTypes() {
         Framework::RegisterType<Sprite, Framework::Object>("Engine.Sprite");
         Framework::RegisterType<SpriteAtlas, Framework::Object>("Engine.SpriteAtlas");
         Framework::RegisterType<Material, Framework::Object>("Engine.Material");
+        Framework::RegisterType<Mesh, Framework::Object>("Engine.Mesh");
+        Framework::RegisterType<MeshFilter, Component>("Engine.MeshFilter");
+        Framework::RegisterType<SkinnedMeshRenderer, Renderer>("Engine.SkinnedMeshRenderer");
+        Framework::RegisterType<Light, Behaviour>("Engine.Light");
+        Framework::RegisterType<ParticleSystem, Component>("Engine.ParticleSystem");
     });
 }
 

@@ -8,6 +8,7 @@
 namespace Engine {
 
 enum class CameraClearFlags : std::int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class OpaqueSortMode : std::int32_t { Default = 0, FrontToBack = 1, NoDistanceSort = 2 };
 
 // A camera's settings. Nothing is drawn; the renderer stand-ins read them.
 class Camera : public Behaviour {
@@ -32,6 +33,9 @@ public:
     float FarClipPlane() const noexcept { return mFarClipPlane; }
     void SetFarClipPlane(float value) noexcept { mFarClipPlane = value; }
 
+    OpaqueSortMode GetOpaqueSortMode() const noexcept { return mOpaqueSortMode; }
+    void SetOpaqueSortMode(OpaqueSortMode value) noexcept { mOpaqueSortMode = value; }
+
     static void Register();
 
 private:
@@ -43,6 +47,7 @@ private:
     float mFieldOfView = 60;
     float mNearClipPlane = 0.3f;
     float mFarClipPlane = 1000;
+    OpaqueSortMode mOpaqueSortMode = OpaqueSortMode::Default;
 };
 
 }  // namespace Engine
