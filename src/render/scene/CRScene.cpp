@@ -53,6 +53,19 @@ T* FirstBelow(const Engine::SceneObject& object, bool includeInactive) {
     return found.empty() ? nullptr : found.front();
 }
 
+// Active once the activation under way reaches it: itself and every object
+// up to `root` active on their own. Children are not yet marked active in
+// the hierarchy while their parent's enable callbacks run.
+bool ActiveUpTo(const Engine::SceneObject& object, const Engine::SceneObject& root) {
+    for (const Engine::SceneObject* o = &object; o != &root;) {
+        if (!o->ActiveSelf()) return false;
+        const Engine::Transform* parent = o->GetTransform().Parent();
+        if (!parent) return false;
+        o = &parent->GetSceneObject();
+    }
+    return true;
+}
+
 }  // namespace
 
 CRScene* CRScene::Current() { return sScene.Get(); }
@@ -137,7 +150,9 @@ void CRScene::OnEnable() {
         GetHeightFog();
     }
     mLODWithCameraHeight = GetComponent<CRLODCtrWithCameraHeight>();
-    for (SimpleMeshLOD* lod : GetSceneObject().GetComponentsInChildren<SimpleMeshLOD>(false)) lod->RegisterMeshes();
+    for (SimpleMeshLOD* lod : GetSceneObject().GetComponentsInChildren<SimpleMeshLOD>(true)) {
+        if (ActiveUpTo(lod->GetSceneObject(), GetSceneObject())) lod->RegisterMeshes();
+    }
     if (ParamsPresent()) {
         if (auto* pipeline = Pipeline()) {
             _shadowDistance = pipeline->shadowDistance;

@@ -444,6 +444,26 @@ TEST_F(SimpleMeshLODTest, ASimpleMeshLODPairsItsFiltersOnlyWhenTheCountMatches) 
     EXPECT_THAT(CRScene::simpleMeshInfos.at("tree")->meshFilters, IsEmpty());
 }
 
+TEST_F(SimpleMeshLODTest, EnablingTheControllerRegistersTheSimpleMeshLODsBelowIt) {
+    CRScene& scene = NewScene("scene");
+    Engine::SceneObject& rocks = Child(scene, "rocks");
+    auto& lod = rocks.AddComponent<SimpleMeshLOD>();
+    Child(lod, "r").AddComponent<Engine::MeshFilter>().SetSharedMesh(NewMesh("r"));
+    lod.mLODInfos = {Rock()};
+    lod.mValidMeshCount = 1;
+    lod.SetEnabled(false);  // still registered by the controller: its object is active
+    Engine::SceneObject& off = Child(scene, "off");
+    off.SetActive(false);
+    auto& skipped = off.AddComponent<SimpleMeshLOD>();
+    Child(skipped, "t").AddComponent<Engine::MeshFilter>().SetSharedMesh(NewMesh("t"));
+    skipped.mLODInfos = {SimpleMeshLODInfo("tree", false, {false, true}, {"", "tree_lod1"}, {})};
+    skipped.mValidMeshCount = 1;
+    Enable(scene);
+    ASSERT_EQ(CRScene::simpleMeshInfos.count("rock"), 1u);
+    EXPECT_EQ(CRScene::simpleMeshInfos.at("rock")->meshFilters.size(), 1u);
+    EXPECT_EQ(CRScene::simpleMeshInfos.count("tree"), 0u);
+}
+
 TEST(AssetMgrTest, WithoutAnAssetManagerNothingLoadsAndEveryNameIsValid) {
     Framework::RegisterFrameworkTypes();
     EXPECT_TRUE(AssetMgr::HasResource("anything"));

@@ -67,6 +67,15 @@ TEST_F(CRSceneTest, EnablingFindsTheEnvironmentAndItsControllersAndTakesOverTheS
     EXPECT_FALSE(envObject.ActiveSelf());
     EXPECT_EQ(ShadowDistance(), 42);
     EXPECT_FALSE(scene._shadowDistance.has_value());
+
+    // Deactivating the whole template takes the same road.
+    scene.SetEnabled(true);
+    scene.GetSceneObject().SetActive(false);
+    EXPECT_FALSE(envObject.ActiveSelf());
+    EXPECT_EQ(ShadowDistance(), 42);
+    scene.GetSceneObject().SetActive(true);
+    EXPECT_TRUE(envObject.ActiveInHierarchy());
+    EXPECT_EQ(ShadowDistance(), 180);
 }
 
 TEST_F(CRSceneTest, DisablingRestoresTheShadowDistanceAfterCameraHeightChanges) {
