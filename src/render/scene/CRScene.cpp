@@ -47,11 +47,6 @@ const PropertyIds& Ids() {
 
 Engine::Rendering::RenderPipelineAsset* Pipeline() { return Engine::Rendering::RenderPipeline::ActiveAsset().get(); }
 
-template <class T>
-T* FirstBelow(const Engine::SceneObject& object, bool includeInactive) {
-    auto found = object.GetComponentsInChildren<T>(includeInactive);
-    return found.empty() ? nullptr : found.front();
-}
 
 // Active once the activation under way reaches it: itself and every object
 // up to `root` active on their own. Children are not yet marked active in
@@ -64,6 +59,16 @@ bool ActiveUpTo(const Engine::SceneObject& object, const Engine::SceneObject& ro
         o = &parent->GetSceneObject();
     }
     return true;
+}
+
+// The first T on `object` or below it; with activeOnly, only where the
+// activation of `object` reaches.
+template <class T>
+T* FirstBelow(const Engine::SceneObject& object, bool activeOnly) {
+    for (T* found : object.GetComponentsInChildren<T>(true)) {
+        if (!activeOnly || ActiveUpTo(found->GetSceneObject(), object)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -111,13 +116,13 @@ void CRScene::SetAddLightsCtr(CRAddLightsCtr* controller) { addLightsCtr = contr
 
 HeightFog* CRScene::GetHeightFog() {
     CREnvironment* env = environment.Get();
-    childFog = env ? FirstBelow<HeightFog>(env->GetSceneObject(), false) : nullptr;
+    childFog = env ? FirstBelow<HeightFog>(env->GetSceneObject(), true) : nullptr;
     return childFog.Get();
 }
 
 CRAddLightsCtr* CRScene::GetAddLightsCtr() {
     CREnvironment* env = environment.Get();
-    addLightsCtr = env ? FirstBelow<CRAddLightsCtr>(env->GetSceneObject(), false) : nullptr;
+    addLightsCtr = env ? FirstBelow<CRAddLightsCtr>(env->GetSceneObject(), true) : nullptr;
     return addLightsCtr.Get();
 }
 
@@ -143,7 +148,7 @@ bool CRScene::ParamsPresent() {
 
 void CRScene::OnEnable() {
     sScene = this;
-    environment = FirstBelow<CREnvironment>(GetSceneObject(), true);
+    environment = FirstBelow<CREnvironment>(GetSceneObject(), false);
     if (CREnvironment* env = environment.Get()) {
         env->GetSceneObject().SetActive(true);
         GetAddLightsCtr();

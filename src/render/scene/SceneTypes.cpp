@@ -3,6 +3,8 @@
 #include "platform/engine/scene/Field.h"
 #include "render/fog/HeightFog.h"
 #include "render/lights/CRAddLightsCtr.h"
+#include "render/lights/DayNight.h"
+#include "render/post/PostLOD.h"
 #include "render/lod/LODComponents.h"
 #include "render/scene/CRScene.h"
 
@@ -101,8 +103,50 @@ void RegisterSceneTypes() {
             .AddField(Field<&CREnvironment::dayTimeWeight>("dayTimeWeight"));
         RegisterType<CRSceneCtrlOverride, Engine::Behaviour>("Corvel.SceneRenderer.CRSceneCtrlOverride");
         RegisterType<CRSceneSpotLight, Engine::Behaviour>("Corvel.SceneRenderer.CRSceneSpotLight");
-        RegisterType<HeightFog, Engine::Behaviour>("Corvel.SceneRenderer.HeightFog");
-        RegisterType<CRAddLightsCtr, Engine::Behaviour>("Corvel.SceneRenderer.CRAddLightsCtr");
+        RegisterType<ExpHeightFogParams, Framework::Object>("Corvel.SceneRenderer.ExpHeightFogParams");
+        RegisterType<HeightFog, Engine::Behaviour>("Corvel.SceneRenderer.HeightFog")
+            .AddField(Field<&HeightFog::cameras>("cameras"))
+            .AddField(Field<&HeightFog::location>("location"))
+            .AddField(Field<&HeightFog::bRenderingInSceneView>("bRenderingInSceneView"))
+            .AddField(Field<&HeightFog::fogMaskIntensity>("fogMaskIntensity"))
+            .AddField(Field<&HeightFog::useNoise>("useNoise"));
+        RegisterType<CRAddLightsCtr, Engine::Behaviour>("Corvel.SceneRenderer.CRAddLightsCtr")
+            .AddField(Field<&CRAddLightsCtr::importantRectMinPos>("importantRectMinPos"))
+            .AddField(Field<&CRAddLightsCtr::importantRectMaxPos>("importantRectMaxPos"));
+        RegisterType<CRAddLight, Engine::Behaviour>("Corvel.SceneRenderer.CRAddLight")
+            .AddField(Field<&CRAddLight::light>("light"))
+            .AddField(Field<&CRAddLight::addLightType>("addLightType"));
+        RegisterType<CRLightDayNightCtr, Engine::Behaviour>("Corvel.SceneRenderer.CRLightDayNightCtr")
+            .AddField(Field<&CRLightDayNightCtr::light>("light"))
+            .AddField(Field<&CRLightDayNightCtr::dayColor>("dayColor"))
+            .AddField(Field<&CRLightDayNightCtr::nightColor>("nightColor"));
+        RegisterType<CRMainColorDayNightCtr, Engine::Behaviour>("Corvel.SceneRenderer.CRMainColorDayNightCtr")
+            .AddField(Field<&CRMainColorDayNightCtr::alphaForAnimation>("alphaForAnimation"))
+            .AddField(Field<&CRMainColorDayNightCtr::dayColor>("dayColor"))
+            .AddField(Field<&CRMainColorDayNightCtr::nightColor>("nightColor"));
+        RegisterType<ParticleListenerForLighting, Engine::Behaviour>("Corvel.SceneRenderer.ParticleListenerForLighting")
+            .AddField(Field<&ParticleListenerForLighting::sourceParticleSystem>("sourceParticleSystem"))
+            .AddField(Field<&ParticleListenerForLighting::targetLight>("targetLight"))
+            .AddField(Field<&ParticleListenerForLighting::maxColor>("maxColor"))
+            .AddField(Field<&ParticleListenerForLighting::minColor>("minColor"));
+        RegisterType<PostLOD, Engine::Behaviour>("Corvel.SceneRenderer.PostLOD")
+            .AddField(Field<&PostLOD::version>("version"));
+        RegisterType<MaterialEffectCtrl, Engine::Behaviour>("Corvel.SceneRenderer.MaterialEffectCtrl")
+            .AddField(Field<&MaterialEffectCtrl::Tag>("Tag"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_TexScrollEnable>("_Effect_TexScrollEnable"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_ScrollColor1>("_Effect_ScrollColor1"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_ScrollColor2>("_Effect_ScrollColor2"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_FresnelEnable>("_Effect_FresnelEnable"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_FresnelColor1>("_Effect_FresnelColor1"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_FresnelColor2>("_Effect_FresnelColor2"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_FresnelMin>("_Effect_FresnelMin"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_FresnelMax>("_Effect_FresnelMax"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_LastEffectColorMultify>("_Effect_LastEffectColorMultify"))
+            .AddField(Field<&MaterialEffectCtrl::_Effect_LastEffectColorAdd>("_Effect_LastEffectColorAdd"));
+        RegisterType<ScreenEffectData, Engine::Behaviour>("Corvel.SceneRenderer.ScreenEffectData")
+            .AddField(Field<&ScreenEffectData::baseColor0>("baseColor0"))
+            .AddField(Field<&ScreenEffectData::baseColor1>("baseColor1"))
+            .AddField(Field<&ScreenEffectData::baseColor2>("baseColor2"));
 
         RegisterType<SkinnedMeshLOD, Engine::Behaviour>("Corvel.SceneRenderer.SkinnedMeshLOD")
             .AddField(Field<&SkinnedMeshLOD::skinnedRenderer>("skinnedRenderer"))

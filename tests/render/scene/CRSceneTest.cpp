@@ -122,7 +122,7 @@ TEST_F(CRSceneTest, EachFrameSetsCameraShadowsAndRegionFromTheParameters) {
     EXPECT_EQ(ShadowUtils::s_sizeYScale, 0.8f);
     EXPECT_EQ(ShaderGlobals::GetColor(ShaderProperty::ToId("_Scene_EffectColorScale")),
               (Engine::Color{0.2f, 0.3f, 0.4f, 0.5f}));
-    EXPECT_EQ(lights.lightingParams.x, 0.6f);
+    EXPECT_EQ(lights._Custon_LIGHTING_PARAM0.x, 0.6f);
 }
 
 TEST_F(CRSceneTest, AnOverrideLeavesCameraAndShadowDistanceAloneAndNeutralisesTheRegion) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/engine/math/Color.h"
 #include "platform/engine/object/Behaviour.h"
 
+#include <cstdint>
+
 namespace Engine {
+
+enum class LightType : std::int32_t { Spot = 0, Directional = 1, Point = 2 };
 
 // A light; its direction is its transform's forward axis.
 class Light final : public Behaviour {
@@ -12,8 +17,29 @@ public:
     bool UseViewFrustumForShadowCasterCull() const noexcept { return mViewFrustumShadowCull; }
     void SetUseViewFrustumForShadowCasterCull(bool value) noexcept { mViewFrustumShadowCull = value; }
 
+    LightType Type() const noexcept { return mType; }
+    void SetType(LightType value) noexcept { mType = value; }
+    float Range() const noexcept { return mRange; }
+    void SetRange(float value) noexcept { mRange = value; }
+    // Full cone angles in degrees, for spot lights.
+    float SpotAngle() const noexcept { return mSpotAngle; }
+    void SetSpotAngle(float value) noexcept { mSpotAngle = value; }
+    float InnerSpotAngle() const noexcept { return mInnerSpotAngle; }
+    void SetInnerSpotAngle(float value) noexcept { mInnerSpotAngle = value; }
+    // In gamma space, as authored.
+    const Engine::Color& Color() const noexcept { return mColor; }
+    void SetColor(const Engine::Color& value) noexcept { mColor = value; }
+    float Intensity() const noexcept { return mIntensity; }
+    void SetIntensity(float value) noexcept { mIntensity = value; }
+
 private:
     bool mViewFrustumShadowCull = false;
+    LightType mType = LightType::Point;
+    float mRange = 10;
+    float mSpotAngle = 30;
+    float mInnerSpotAngle = 21.80208f;
+    Engine::Color mColor{1, 1, 1, 1};
+    float mIntensity = 1;
 };
 
 }  // namespace Engine
