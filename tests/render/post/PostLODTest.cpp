@@ -130,5 +130,19 @@ TEST_F(PostLODTest, MaterialEffectsWriteTheirPropertiesOnceAndTheFadeEachTime) {
     EXPECT_EQ(other.Tag, 5);
 }
 
+TEST_F(PostLODTest, ScreenEffectDataDrivesTheBlendedAnimationColours) {
+    ScreenEffectData& data = Engine::SceneObject::Create("se").AddComponent<ScreenEffectData>();
+    data.baseColor1 = {0.1f, 0.2f, 0.3f, 0.4f};
+    Frames(2);  // the camera's stack is made by its first render
+    auto* effect = Engine::Rendering::VolumeManager::StackFor(*mainCamera)
+                       .GetComponent<RenderPipelineExtensions::ScreenEffect>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->isAnimationEnabled);
+    EXPECT_EQ(effect->baseColor1ForAnimation, data.baseColor1);
+    EXPECT_EQ(effect->baseColor0ForAnimation, (Engine::Color{1, 1, 1, 1}));
+    data.SetEnabled(false);
+    EXPECT_FALSE(effect->isAnimationEnabled);
+}
+
 }  // namespace
 }  // namespace Corvel::SceneRenderer
