@@ -22,7 +22,7 @@ PACKAGES=(
   libcurl4-openssl-dev libpng-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # outside references used by tests
-  python3 binutils
+  python3 python3-numpy binutils
   nginx-light curl openssl jq ffmpeg zip unzip
   iputils-ping traceroute
   imagemagick

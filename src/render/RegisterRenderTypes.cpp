@@ -3,9 +3,11 @@
 #include "render/gpuskin/GPUSkinningTypes.h"
 #include "render/pipeline/RegisterPipelineTypes.h"
 #include "render/shadow/RegisterShadowTypes.h"
+#include "render/scene/CRScene.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
     Framework::GPUSkinning::RegisterGPUSkinningTypes();
     RegisterShadowTypes();
+    Corvel::SceneRenderer::RegisterSceneTypes();
 }

@@ -1,6 +1,7 @@
 #include "platform/engine/EngineTypes.h"
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/Mesh.h"
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/asset/Texture2D.h"
@@ -8,7 +9,10 @@
 #include "platform/engine/services/BuiltinResources.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/Light.h"
+#include "platform/engine/object/MeshFilter.h"
+#include "platform/engine/object/ParticleSystem.h"
 #include "platform/engine/object/Renderer.h"
+#include "platform/engine/object/SkinnedMeshRenderer.h"
 #include "platform/engine/object/SpriteRenderer.h"
 #include "platform/engine/object/Component.h"
 #include "platform/engine/object/EngineObject.h"
@@ -33,8 +37,6 @@ void RegisterEngineTypes() {
         Framework::RegisterType<SpriteRenderer, Behaviour>("Engine.SpriteRenderer");
         Framework::RegisterType<Renderer, Behaviour>("Engine.Renderer");
         Framework::RegisterType<MeshRenderer, Renderer>("Engine.MeshRenderer");
-        Framework::RegisterType<MeshFilter, Component>("Engine.MeshFilter");
-        Framework::RegisterType<Light, Behaviour>("Engine.Light");
         Framework::RegisterType<TextAsset, Framework::Object>("Engine.TextAsset");
         Framework::RegisterType<DataAsset, Framework::Object>("Engine.DataAsset");
         Framework::RegisterType<Texture, Framework::Object>("Engine.Texture");
@@ -42,6 +44,11 @@ void RegisterEngineTypes() {
         Framework::RegisterType<Sprite, Framework::Object>("Engine.Sprite");
         Framework::RegisterType<SpriteAtlas, Framework::Object>("Engine.SpriteAtlas");
         Framework::RegisterType<Material, Framework::Object>("Engine.Material");
+        Framework::RegisterType<Mesh, Framework::Object>("Engine.Mesh");
+        Framework::RegisterType<MeshFilter, Component>("Engine.MeshFilter");
+        Framework::RegisterType<SkinnedMeshRenderer, Renderer>("Engine.SkinnedMeshRenderer");
+        Framework::RegisterType<Light, Behaviour>("Engine.Light");
+        Framework::RegisterType<ParticleSystem, Component>("Engine.ParticleSystem");
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/RenderStep.h"
+#include "platform/render/SceneCameras.h"
 #include "platform/render/Volume.h"
 
 #include <algorithm>
@@ -145,6 +146,7 @@ void RenderPipeline::Reset() {
     state.end.Clear();
     state.last = FrameRecord{};
     VolumeManager::Reset();
+    SceneCameras::Reset();
 }
 
 }  // namespace Engine::Rendering

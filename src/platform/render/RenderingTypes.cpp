@@ -3,6 +3,7 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/render/Bloom.h"
 #include "platform/render/CameraData.h"
+#include "platform/render/Vignette.h"
 #include "platform/render/Volume.h"
 
 #include "framework/base/Type.h"
@@ -18,6 +19,7 @@ void RegisterRenderingTypes() {
         Framework::RegisterType<CameraPipelineData, Behaviour>("Engine.Rendering.CameraPipelineData");
         Framework::RegisterType<Volume, Behaviour>("Engine.Rendering.Volume");
         VolumeManager::RegisterComponentType<Bloom>();
+        VolumeManager::RegisterComponentType<Vignette>();
     });
 }
 

@@ -24,6 +24,7 @@ struct Globals {
     std::map<int, Matrix4x4> matrices;
     std::map<int, std::vector<float>> floatArrays;
     std::map<int, std::vector<Vector4>> vectorArrays;
+    std::map<int, std::vector<Matrix4x4>> matrixArrays;
     std::set<std::string, std::less<>> keywords;
     std::vector<GlobalWrite> log;
 };
@@ -89,6 +90,14 @@ void ShaderGlobals::SetVectorArray(int id, std::vector<Vector4> values) {
     State().vectorArrays[id] = std::move(values);
     Log(GlobalKind::VectorArray, id);
 }
+void ShaderGlobals::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
+    State().matrixArrays[id].assign(values.begin(), values.end());
+    Log(GlobalKind::MatrixArray, id);
+}
+void ShaderGlobals::SetVectorArray(int id, std::span<const Vector4> values) {
+    State().vectorArrays[id].assign(values.begin(), values.end());
+    Log(GlobalKind::VectorArray, id);
+}
 void ShaderGlobals::EnableKeyword(std::string_view keyword) {
     State().keywords.emplace(keyword);
     Log(GlobalKind::KeywordOn, 0, keyword);
@@ -107,6 +116,9 @@ std::optional<Matrix4x4> ShaderGlobals::GetMatrix(int id) { return Lookup(State(
 std::vector<float> ShaderGlobals::GetFloatArray(int id) { return Lookup(State().floatArrays, id).value_or(std::vector<float>{}); }
 std::vector<Vector4> ShaderGlobals::GetVectorArray(int id) {
     return Lookup(State().vectorArrays, id).value_or(std::vector<Vector4>{});
+}
+std::vector<Matrix4x4> ShaderGlobals::GetMatrixArray(int id) {
+    return Lookup(State().matrixArrays, id).value_or(std::vector<Matrix4x4>{});
 }
 bool ShaderGlobals::IsKeywordEnabled(std::string_view keyword) { return State().keywords.contains(keyword); }
 

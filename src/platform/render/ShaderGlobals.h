@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,7 +27,7 @@ public:
 // A global texture: an image asset or a render target.
 using GlobalTexture = std::variant<std::monostate, std::shared_ptr<const Texture2D>, RenderTargetIdentifier>;
 
-enum class GlobalKind { Float, Vector, Color, Texture, Matrix, FloatArray, VectorArray, KeywordOn, KeywordOff };
+enum class GlobalKind { Float, Vector, Color, Texture, Matrix, FloatArray, VectorArray, KeywordOn, KeywordOff, MatrixArray };
 
 // One write to the globals, in the order they happened.
 struct GlobalWrite {
@@ -46,6 +47,10 @@ public:
     static void SetMatrix(int id, const Matrix4x4& value);
     static void SetFloatArray(int id, std::vector<float> values);
     static void SetVectorArray(int id, std::vector<Vector4> values);
+    // Copies into storage kept from the last write of the id, so refilling
+    // an array of the same length takes no new memory.
+    static void SetVectorArray(int id, std::span<const Vector4> values);
+    static void SetMatrixArray(int id, std::span<const Matrix4x4> values);
     static void EnableKeyword(std::string_view keyword);
     static void DisableKeyword(std::string_view keyword);
 
@@ -56,6 +61,7 @@ public:
     static std::optional<Matrix4x4> GetMatrix(int id);
     static std::vector<float> GetFloatArray(int id);
     static std::vector<Vector4> GetVectorArray(int id);
+    static std::vector<Matrix4x4> GetMatrixArray(int id);
     static bool IsKeywordEnabled(std::string_view keyword);
 
     static const std::vector<GlobalWrite>& WriteLog();

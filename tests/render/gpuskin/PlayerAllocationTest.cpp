@@ -18,6 +18,8 @@ void* Allocate(std::size_t size) {
 }  // namespace
 
 void* CountedAllocate(std::size_t size) { return Allocate(size); }
+// For the other allocation checks of this program.
+long CountedAllocations() { return gAllocations.load(std::memory_order_relaxed); }
 
 #include "support/CountingAllocator.h"
 

@@ -36,6 +36,7 @@ protected:
     }
     Light& NewSun(LightShadows shadows = LightShadows::Hard) {
         Light& light = SceneObject::Create("sun").AddComponent<Light>();
+        light.SetType(LightType::Directional);
         light.SetShadows(shadows);
         RenderSettings::SetSun(&light);
         return light;

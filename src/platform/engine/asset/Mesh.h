@@ -14,7 +14,7 @@ namespace Engine {
 // Vertices, two UV sets and triangles as indices. Nothing is uploaded.
 class Mesh : public Framework::Object {
 public:
-    Mesh() noexcept { ++sLive; }
+    explicit Mesh(std::string name = "Mesh") : mName(std::move(name)) { ++sLive; }
     Mesh(const Mesh& other)
         : Framework::Object(other),
           mName(other.mName),

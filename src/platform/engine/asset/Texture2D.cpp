@@ -57,3 +57,13 @@ std::shared_ptr<Texture2D> Texture2D::DecodePng(std::span<const std::uint8_t> pn
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+const std::shared_ptr<const Texture2D>& Texture2D::WhiteTexture() {
+    static const std::shared_ptr<const Texture2D> white =
+        std::make_shared<const Texture2D>("white", 4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
+    return white;
+}
+
+}  // namespace Engine

@@ -27,6 +27,8 @@ public:
     // caps are refused from their header, before any pixel memory is taken;
     // every fault raises Framework::FormatException naming `name`.
     static std::shared_ptr<Texture2D> DecodePng(std::span<const std::uint8_t> png, std::string name);
+    // The engine's built-in opaque white 4 x 4 texture, one for the process.
+    static const std::shared_ptr<const Texture2D>& WhiteTexture();
 
     const std::string& Name() const noexcept { return mName; }
     std::uint32_t Width() const noexcept { return mWidth; }

@@ -12,6 +12,7 @@
 namespace Engine {
 
 enum class CameraClearFlags : std::int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class OpaqueSortMode : std::int32_t { Default = 0, FrontToBack = 1, NoDistanceSort = 2 };
 
 // A camera's settings. Nothing is drawn; the renderer stand-ins read them.
 class Camera : public Behaviour {
@@ -74,6 +75,8 @@ public:
     // The camera being rendered, as the pipeline sets it; none outside.
     static Camera* Current();
     static void SetCurrent(Camera* camera);
+    OpaqueSortMode GetOpaqueSortMode() const noexcept { return mOpaqueSortMode; }
+    void SetOpaqueSortMode(OpaqueSortMode value) noexcept { mOpaqueSortMode = value; }
 
     static void Register();
 
@@ -94,6 +97,7 @@ private:
     std::optional<float> mAspect;
     std::optional<Matrix4x4> mWorldToCamera;
     std::optional<Matrix4x4> mProjection;
+    OpaqueSortMode mOpaqueSortMode = OpaqueSortMode::Default;
 };
 
 }  // namespace Engine
