@@ -3,9 +3,11 @@
 #include "render/gpuskin/GPUSkinningTypes.h"
 #include "render/pipeline/RegisterPipelineTypes.h"
 #include "render/scene/CRScene.h"
+#include "render/techart/TechArtTypes.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
     Framework::GPUSkinning::RegisterGPUSkinningTypes();
     Corvel::SceneRenderer::RegisterSceneTypes();
+    Corvel::TA::RegisterTechArtTypes();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/RenderTexture.h"
+#include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Rect.h"
@@ -65,7 +67,16 @@ private:
 
 class Image final : public Graphic {
 public:
+    const std::shared_ptr<Engine::Sprite>& Sprite() const noexcept { return mSprite; }
+    void SetSprite(std::shared_ptr<Engine::Sprite> value) { mSprite = std::move(value); }
+    const std::shared_ptr<Engine::Material>& Material() const noexcept { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Engine::Material> value) { mMaterial = std::move(value); }
+
     static void Register();
+
+private:
+    std::shared_ptr<Engine::Sprite> mSprite;
+    std::shared_ptr<Engine::Material> mMaterial;
 };
 
 // Draws a texture's UV rectangle through an optional material.
@@ -73,6 +84,9 @@ class RawImage : public Graphic {
 public:
     const std::shared_ptr<Engine::Texture2D>& Texture() const noexcept { return mTexture; }
     void SetTexture(std::shared_ptr<Engine::Texture2D> value) { mTexture = std::move(value); }
+    // A render texture shown in place of the image texture.
+    const std::shared_ptr<Engine::RenderTexture>& RenderTexture() const noexcept { return mRenderTexture; }
+    void SetRenderTexture(std::shared_ptr<Engine::RenderTexture> value) { mRenderTexture = std::move(value); }
     const Engine::Rect& UVRect() const noexcept { return mUVRect; }
     void SetUVRect(const Engine::Rect& value) noexcept { mUVRect = value; }
     const std::shared_ptr<Engine::Material>& Material() const noexcept { return mMaterial; }
@@ -84,6 +98,7 @@ public:
 
 private:
     std::shared_ptr<Engine::Texture2D> mTexture;
+    std::shared_ptr<Engine::RenderTexture> mRenderTexture;
     std::shared_ptr<Engine::Material> mMaterial;
     Engine::Rect mUVRect{0, 0, 1, 1};
 };

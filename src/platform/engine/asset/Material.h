@@ -90,6 +90,9 @@ public:
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
     void SetRenderQueue(int queue) noexcept { mRenderQueue = queue; }
+    // GPU instancing of renderers sharing it.
+    bool EnableInstancing() const noexcept { return mEnableInstancing; }
+    void SetEnableInstancing(bool value) noexcept { mEnableInstancing = value; }
 
     // Shader keywords switched on for this material.
     void EnableKeyword(std::string_view keyword);
@@ -123,6 +126,7 @@ private:
     std::shared_ptr<const Engine::Shader> mShader;
     std::set<std::string, std::less<>> mKeywords;
     int mRenderQueue = 2000;
+    bool mEnableInstancing = false;
 };
 
 }  // namespace Engine

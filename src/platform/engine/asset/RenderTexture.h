@@ -8,7 +8,8 @@
 
 namespace Engine {
 
-enum class RenderTextureFormat : std::int32_t { ARGB32 = 0, Depth = 1, ARGBHalf = 2, RGB565 = 4, Default = 7 };
+// RGBA8SNorm: four signed normalised 8-bit channels.
+enum class RenderTextureFormat : std::int32_t { ARGB32 = 0, Depth = 1, ARGBHalf = 2, RGB565 = 4, Default = 7, RGBA8SNorm = 8 };
 enum class FilterMode : std::int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode : std::int32_t { Repeat = 0, Clamp = 1 };
 

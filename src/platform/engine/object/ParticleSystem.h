@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/object/Component.h"
+#include "platform/engine/object/Renderer.h"
 
 namespace Engine {
 
@@ -14,5 +15,8 @@ public:
 private:
     bool mRendererEnabled = true;
 };
+
+// Draws the particles of the system on its object.
+class ParticleSystemRenderer final : public Renderer {};
 
 }  // namespace Engine

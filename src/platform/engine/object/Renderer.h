@@ -28,6 +28,9 @@ public:
     // 0..31; layer masks select renderers by it.
     int Layer() const noexcept { return mLayer; }
     void SetLayer(int layer) noexcept { mLayer = layer; }
+    // Order within its sorting layer; higher draws later.
+    int SortingOrder() const noexcept { return mSortingOrder; }
+    void SetSortingOrder(int order) noexcept { mSortingOrder = order; }
     bool ShadowCasting() const noexcept { return mShadowCasting; }
     void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
 
@@ -45,6 +48,7 @@ private:
     std::vector<std::shared_ptr<Material>> mSharedMaterials;
     MaterialPropertyBlock mPropertyBlock;
     int mLayer = 0;
+    int mSortingOrder = 0;
     bool mShadowCasting = true;
     bool mVisible = true;
 };
