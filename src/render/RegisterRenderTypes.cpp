@@ -4,10 +4,12 @@
 #include "render/pipeline/RegisterPipelineTypes.h"
 #include "render/shadow/RegisterShadowTypes.h"
 #include "render/scene/CRScene.h"
+#include "render/techart/TechArtTypes.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
     Framework::GPUSkinning::RegisterGPUSkinningTypes();
     RegisterShadowTypes();
     Corvel::SceneRenderer::RegisterSceneTypes();
+    Corvel::TA::RegisterTechArtTypes();
 }

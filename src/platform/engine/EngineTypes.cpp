@@ -1,5 +1,6 @@
 #include "platform/engine/EngineTypes.h"
 
+#include "platform/engine/asset/ComputeShader.h"
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/Mesh.h"
 #include "platform/engine/asset/Sprite.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/object/Renderer.h"
 #include "platform/engine/object/SkinnedMeshRenderer.h"
 #include "platform/engine/object/SpriteRenderer.h"
+#include "platform/engine/object/Terrain.h"
 #include "platform/engine/object/Component.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
@@ -49,6 +51,10 @@ void RegisterEngineTypes() {
         Framework::RegisterType<SkinnedMeshRenderer, Renderer>("Engine.SkinnedMeshRenderer");
         Framework::RegisterType<Light, Behaviour>("Engine.Light");
         Framework::RegisterType<ParticleSystem, Component>("Engine.ParticleSystem");
+        Framework::RegisterType<ParticleSystemRenderer, Renderer>("Engine.ParticleSystemRenderer");
+        Framework::RegisterType<TerrainData, Framework::Object>("Engine.TerrainData");
+        Framework::RegisterType<Terrain, Behaviour>("Engine.Terrain");
+        Framework::RegisterType<ComputeShader, Framework::Object>("Engine.ComputeShader");
     });
 }
 

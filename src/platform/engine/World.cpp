@@ -5,6 +5,7 @@
 #include "platform/engine/scene/Instantiator.h"
 #include "platform/engine/scene/SceneList.h"
 #include "platform/engine/services/Console.h"
+#include "platform/engine/services/GUI.h"
 #include "platform/engine/services/RenderStep.h"
 
 #include "framework/base/Clock.h"
@@ -174,6 +175,8 @@ void World::RunFrame() {
     mRoutines.Resume(RoutineWait::NextFrame);
     mLifecycle->ForEachEligible(&Behaviour::LateUpdate);
     RenderStep::Run();
+    GUI::BeginFrame();
+    mLifecycle->ForEachEligible(&Behaviour::OnGUI);
     mLifecycle->ForEachEligible(&Behaviour::OnEndOfFrame);
     mRoutines.Resume(RoutineWait::EndOfFrame);
     mObjects->RunDestroys();
@@ -197,6 +200,7 @@ void World::Reset() {
     mQueue.Clear();
     mDelays.Clear();
     mTime.Restart();
+    GUI::Reset();
 }
 
 }  // namespace Engine

@@ -82,6 +82,9 @@ public:
 
     virtual void Create() = 0;
     virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) = 0;
+    // Per camera, after every feature added its passes and the renderer's
+    // targets are known.
+    virtual void SetupRenderPasses(ScriptableRenderer& /*renderer*/, const RenderingData& /*renderingData*/) {}
     virtual void Dispose() {}
 };
 

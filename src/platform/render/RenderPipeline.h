@@ -29,6 +29,14 @@ struct RenderPipelineAsset {
     int shadowCascadeCount = 1;
     std::vector<std::shared_ptr<RendererData>> rendererDataList{std::make_shared<RendererData>()};
     int defaultRendererIndex = 0;
+    // False stands for a pipeline build whose asset keeps its renderer list
+    // where outside code cannot read it.
+    bool rendererDataListReadable = true;
+
+    // The renderer list as outside code can read it; none when unreadable.
+    const std::vector<std::shared_ptr<RendererData>>* ReadRendererDataList() const {
+        return rendererDataListReadable ? &rendererDataList : nullptr;
+    }
 };
 
 struct FrameRecord {

@@ -239,6 +239,9 @@ void ScriptableRenderer::Setup(RenderingData& data) {
     for (const auto& feature : mFeatures) {
         if (feature && feature->isActive) feature->AddRenderPasses(*this, data);
     }
+    for (const auto& feature : mFeatures) {
+        if (feature && feature->isActive) feature->SetupRenderPasses(*this, data);
+    }
 
     BuiltinPasses& passes = *mPasses;
     const bool casters = std::any_of(data.cullResults.visibleRenderers.begin(), data.cullResults.visibleRenderers.end(),

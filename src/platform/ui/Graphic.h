@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/asset/Material.h"
+#include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Color.h"
@@ -85,6 +86,8 @@ public:
     void SetPreserveAspect(bool value) noexcept { mPreserveAspect = value; SetVerticesDirty(); }
     bool UseSpriteMesh() const noexcept { return mUseSpriteMesh; }
     void SetUseSpriteMesh(bool value) noexcept { mUseSpriteMesh = value; SetVerticesDirty(); }
+    const std::shared_ptr<Engine::Material>& Material() const noexcept { return mMaterial; }
+    void SetMaterial(std::shared_ptr<Engine::Material> value) { mMaterial = std::move(value); }
 
     static void Register();
 
@@ -93,6 +96,7 @@ private:
     ImageType mType = ImageType::Simple;
     bool mPreserveAspect = false;
     bool mUseSpriteMesh = false;
+    std::shared_ptr<Engine::Material> mMaterial;
 };
 
 // Draws a texture's UV rectangle through an optional material.

@@ -119,6 +119,9 @@ public:
     // 2000 (geometry) until set; the pipeline's queue ranges select by it.
     int RenderQueue() const noexcept { return mRenderQueue; }
     void SetRenderQueue(int queue) noexcept { mRenderQueue = queue; }
+    // GPU instancing of renderers sharing it.
+    bool EnableInstancing() const noexcept { return mEnableInstancing; }
+    void SetEnableInstancing(bool value) noexcept { mEnableInstancing = value; }
 
     // Shader keywords switched on for this material.
     void EnableKeyword(std::string_view keyword);
@@ -163,6 +166,7 @@ private:
         ~LiveCounter() { --count; }
     };
     LiveCounter mLive;
+    bool mEnableInstancing = false;
 };
 
 }  // namespace Engine

@@ -9,15 +9,31 @@ template <class List>
 auto FindId(List& list, int id) {
     return std::find_if(list.begin(), list.end(), [id](const auto& entry) { return entry.first == id; });
 }
-}  // namespace
 
-void MaterialPropertyBlock::SetVector(int id, Vector4 value) {
-    if (auto it = FindId(mVectors, id); it != mVectors.end()) {
-        it->second = value;
+template <class List, class Value>
+void Put(List& list, int id, Value value) {
+    if (auto it = FindId(list, id); it != list.end()) {
+        it->second = std::move(value);
     } else {
-        mVectors.emplace_back(id, value);
+        list.emplace_back(id, std::move(value));
     }
 }
+}  // namespace
+
+void MaterialPropertyBlock::SetFloat(int id, float value) { Put(mFloats, id, value); }
+float MaterialPropertyBlock::GetFloat(int id) const {
+    auto it = FindId(mFloats, id);
+    return it == mFloats.end() ? 0.0f : it->second;
+}
+bool MaterialPropertyBlock::HasFloat(int id) const { return FindId(mFloats, id) != mFloats.end(); }
+void MaterialPropertyBlock::SetColor(int id, Color value) { Put(mColors, id, value); }
+Color MaterialPropertyBlock::GetColor(int id) const {
+    auto it = FindId(mColors, id);
+    return it == mColors.end() ? Color{0, 0, 0, 0} : it->second;
+}
+bool MaterialPropertyBlock::HasColor(int id) const { return FindId(mColors, id) != mColors.end(); }
+
+void MaterialPropertyBlock::SetVector(int id, Vector4 value) { Put(mVectors, id, value); }
 
 Vector4 MaterialPropertyBlock::GetVector(int id) const {
     auto it = FindId(mVectors, id);
@@ -27,11 +43,7 @@ Vector4 MaterialPropertyBlock::GetVector(int id) const {
 bool MaterialPropertyBlock::HasVector(int id) const { return FindId(mVectors, id) != mVectors.end(); }
 
 void MaterialPropertyBlock::SetTexture(int id, std::shared_ptr<const Texture2D> value) {
-    if (auto it = FindId(mTextures, id); it != mTextures.end()) {
-        it->second = std::move(value);
-    } else {
-        mTextures.emplace_back(id, std::move(value));
-    }
+    Put(mTextures, id, std::move(value));
 }
 
 std::shared_ptr<const Texture2D> MaterialPropertyBlock::GetTexture(int id) const {
@@ -42,6 +54,8 @@ std::shared_ptr<const Texture2D> MaterialPropertyBlock::GetTexture(int id) const
 void MaterialPropertyBlock::Clear() {
     mVectors.clear();
     mTextures.clear();
+    mFloats.clear();
+    mColors.clear();
 }
 
 }  // namespace Engine

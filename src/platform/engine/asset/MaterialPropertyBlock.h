@@ -22,13 +22,26 @@ public:
     // None when unset.
     std::shared_ptr<const Texture2D> GetTexture(int id) const;
 
-    bool IsEmpty() const noexcept { return mVectors.empty() && mTextures.empty(); }
+    void SetFloat(int id, float value);
+    // Zero when unset.
+    float GetFloat(int id) const;
+    bool HasFloat(int id) const;
+    void SetColor(int id, Color value);
+    // Transparent black when unset.
+    Color GetColor(int id) const;
+    bool HasColor(int id) const;
+
+    bool IsEmpty() const noexcept {
+        return mVectors.empty() && mTextures.empty() && mFloats.empty() && mColors.empty();
+    }
     // Keeps the capacity.
     void Clear();
 
 private:
     std::vector<std::pair<int, Vector4>> mVectors;
     std::vector<std::pair<int, std::shared_ptr<const Texture2D>>> mTextures;
+    std::vector<std::pair<int, float>> mFloats;
+    std::vector<std::pair<int, Color>> mColors;
 };
 
 }  // namespace Engine

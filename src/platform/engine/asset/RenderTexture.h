@@ -17,6 +17,8 @@ enum class RenderTextureFormat : std::int32_t {
     Shadowmap = 3,
     RGB565 = 4,
     Default = 7,
+    // Four signed normalised 8-bit channels.
+    RGBA8SNorm = 8,
     DefaultHDR = 9,
     R8 = 16,
     RGB111110Float = 22,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/base/Object.h"
+#include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector2.h"

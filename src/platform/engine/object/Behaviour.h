@@ -19,7 +19,8 @@ namespace Engine {
 //   that frame's fixed updates (so a component made during a frame first
 //   updates in the next one);
 // - each frame: FixedUpdate (0..n times, on the fixed step), Update,
-//   LateUpdate, OnEndOfFrame, while enabled and active;
+//   LateUpdate, OnGUI (after rendering), OnEndOfFrame, while enabled and
+//   active;
 // - OnDisable when it stops being enabled and active, and before OnDestroy;
 // - OnDestroy at the end of the frame in which it was destroyed, when it had
 //   woken.
@@ -53,6 +54,8 @@ protected:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnEndOfFrame() {}
+    // The immediate-mode GUI stage, after the frame's rendering (see GUI).
+    virtual void OnGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // The application was paused or resumed (Application::SetPaused); told

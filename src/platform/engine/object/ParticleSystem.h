@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/object/Component.h"
+#include "platform/engine/object/Renderer.h"
 
 #include <algorithm>
 #include <span>
@@ -40,5 +41,8 @@ private:
     int mMaxParticles = 1000;
     std::vector<Particle> mLive;
 };
+
+// Draws the particles of the system on its object.
+class ParticleSystemRenderer final : public Renderer {};
 
 }  // namespace Engine

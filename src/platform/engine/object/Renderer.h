@@ -37,6 +37,9 @@ public:
     // 0..31; layer masks select renderers by it.
     int Layer() const noexcept { return mLayer; }
     void SetLayer(int layer) noexcept { mLayer = layer; }
+    // Order within its sorting layer; higher draws later.
+    int SortingOrder() const noexcept { return mSortingOrder; }
+    void SetSortingOrder(int order) noexcept { mSortingOrder = order; }
     bool ShadowCasting() const noexcept { return mShadowCasting; }
     void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
     bool ReceiveShadows() const noexcept { return mReceiveShadows; }
@@ -62,6 +65,7 @@ private:
     std::vector<std::shared_ptr<Material>> mSharedMaterials;
     MaterialPropertyBlock mPropertyBlock;
     int mLayer = 0;
+    int mSortingOrder = 0;
     bool mShadowCasting = true;
     bool mReceiveShadows = true;
     bool mVisible = true;
