@@ -291,7 +291,7 @@ protected:
     }
 
     static void ExpectClose(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& reference,
-                            int width) {
+                            int width, int tolerance = 2) {
         ASSERT_EQ(ours.size(), reference.size());
         int worst = 0;
         std::size_t at = 0;
@@ -303,7 +303,7 @@ protected:
                 at = i;
             }
         }
-        EXPECT_LE(worst, 2) << "at x " << (at / 4) % width << ", y " << (at / 4) / width << ", channel " << at % 4;
+        EXPECT_LE(worst, tolerance) << "at x " << (at / 4) % width << ", y " << (at / 4) / width << ", channel " << at % 4;
     }
 
     // Our pass of the blur shader from a texture of `input`.
@@ -378,7 +378,9 @@ TEST_F(BlurReferenceTest, TheWholePathAgreesWithImageMagick) {
                          32, 24);
     }
     step = Reference(step, 32, 24, {"-filter", "triangle", "-resize", "64x48!"}, 64, 48);
-    ExpectClose(Texels(*blur.CapturedTexture()), step, 64);
+    // Both sides round to 8 bits after each of the eight steps and go on from
+    // their own result, so a level of rounding per step can carry through.
+    ExpectClose(Texels(*blur.CapturedTexture()), step, 64, 8);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/engine/asset/Mesh.h"
 #include "platform/engine/math/Bounds.h"
 #include "platform/engine/object/Behaviour.h"
+#include "platform/engine/object/MeshFilter.h"
 
 #include <memory>
 #include <vector>
@@ -75,15 +76,5 @@ private:
 
 // A renderer of the mesh its object's MeshFilter holds.
 class MeshRenderer : public Renderer {};
-
-// Holds the mesh a MeshRenderer on the same object draws.
-class MeshFilter : public Component {
-public:
-    const std::shared_ptr<Mesh>& SharedMesh() const noexcept { return mMesh; }
-    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mMesh = std::move(mesh); }
-
-private:
-    std::shared_ptr<Mesh> mMesh;
-};
 
 }  // namespace Engine
