@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = next() % 9;
         const int n = next();
         const int before = buffer.Count();
-        const int index = buffer.Index();
+        int index = buffer.Index();
         try {
             switch (op) {
             case 0: {  // a block of n bytes
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 1:
-                buffer.Write(static_cast<std::int32_t>(n * 0x01010101));
+                buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * 0x01010101u));
                 for (int i = 0; i < 4; ++i) model.push_back(static_cast<std::uint8_t>(n));
                 break;
             case 2: {
@@ -86,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int want = n % 48;
                 buffer.Prepare(want);
                 Check(buffer.WriteAbleSize() >= want);
+                Check(buffer.Count() == before);
+                // Growing may move the unread bytes to the front; a refused
+                // commit after it must leave them where they now are.
+                index = buffer.Index();
                 const int commit = want - static_cast<int>(next() % 3);
                 for (int i = 0; i < std::max(commit, 0); ++i) {
                     buffer.Data()[static_cast<std::size_t>(buffer.WritePos() + i)] = static_cast<std::uint8_t>(i);

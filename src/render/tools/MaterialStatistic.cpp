@@ -85,7 +85,8 @@ void MaterialStatistic::Refresh() {
 void MaterialStatistic::RefreshSorttedList() {
     const auto fill = [](std::vector<MaterialList>& list, const MaterialMap& map) {
         list.clear();
-        for (const auto& [text, group] : map) {
+        for (const auto& entry : map) {
+            const MaterialList& group = entry.second;
             // Before the first group that sorts after it or level with it.
             auto at = std::find_if(list.begin(), list.end(), [&](const MaterialList& listed) {
                 const int order = CompareIgnoreCase(listed.key.shaderName, group.key.shaderName);
