@@ -12,14 +12,6 @@ namespace RenderPipelineExtensions {
 
 using namespace Engine::Rendering;
 
-namespace {
-
-SortingCriteria SortingFor(::RenderPipelineExtensions::RenderQueueType type, const CameraData& camera) {
-    return type == RenderQueueType::Transparent ? SortingCriteria::CommonTransparent : camera.defaultOpaqueSortFlags;
-}
-
-}  // namespace
-
 const int HeroBoardBlurPass::_SourceTexLowMip = ShaderProperty::ToId("_SourceTexLowMip");
 
 HeroBoardPass::HeroBoardPass(int event, ::RenderPipelineExtensions::RenderQueueType queueType, int layerMask)
@@ -33,7 +25,7 @@ void HeroBoardPass::Execute(ScriptableRenderContext& context, const RenderingDat
     cmd.Flush();
     DrawingSettings drawing;
     drawing.shaderTags = m_ShaderTagIdList;
-    drawing.sorting = SortingFor(renderQueueType, data.cameraData);
+    drawing.sorting = SortingFor(renderQueueType, data.cameraData.defaultOpaqueSortFlags);
     context.DrawRenderers(data.cullResults, drawing, m_FilteringSettings, &m_RenderStateBlock);
 }
 

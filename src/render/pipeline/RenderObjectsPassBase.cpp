@@ -73,8 +73,7 @@ void RenderObjectsPassBase::SetStencilState(int reference, CompareFunction compa
 DrawingSettings RenderObjectsPassBase::Drawing(const CameraData& camera) const {
     DrawingSettings drawing;
     drawing.shaderTags = m_ShaderTagIdList;
-    drawing.sorting = renderQueueType == RenderQueueType::Transparent ? SortingCriteria::CommonTransparent
-                                                                      : camera.defaultOpaqueSortFlags;
+    drawing.sorting = SortingFor(renderQueueType, camera.defaultOpaqueSortFlags);
     drawing.overrideMaterial = overrideMaterial;
     drawing.overrideMaterialPassIndex = overrideMaterialPassIndex;
     drawing.overrideShader = overrideShader;

@@ -214,7 +214,8 @@ TEST_F(ExtraFeaturesTest, HeroBoardRunsByEventThenEnqueueOrder) {
         EXPECT_EQ(ours, c.order) << c.event;
         EXPECT_EQ(feature->heroBoardPass->renderPassEvent, std::max(c.event, 150));
     }
-    const auto draws = OfType(Sample(CameraNamed("cam"), "HeroBoard"), CommandType::DrawRenderers);
+    const std::vector<Command> drawsSample = Sample(CameraNamed("cam"), "HeroBoard");
+    const auto draws = OfType(drawsSample, CommandType::DrawRenderers);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_THAT(draws[0]->draw->shaderTags, ElementsAre("HeroBoard"));
     EXPECT_THAT(draws[0]->draw->drawn, ElementsAre("hero"));
@@ -305,7 +306,8 @@ TEST_F(ExtraFeaturesTest, HighlightDrawsItsQueueAndSortingLayerRanges) {
 
     EXPECT_EQ(feature->_mHighLightTransparentPass->renderPassEvent, 450);
     EXPECT_EQ(feature->_mHighLightTransparentPass->m_ShaderTagIdList.size(), 13u);
-    const auto draws = OfType(Sample(CameraNamed("cam"), "HighLight"), CommandType::DrawRenderers);
+    const std::vector<Command> drawsSample = Sample(CameraNamed("cam"), "HighLight");
+    const auto draws = OfType(drawsSample, CommandType::DrawRenderers);
     ASSERT_EQ(draws.size(), 1u);
     const DrawRecord& draw = *draws[0]->draw;
     EXPECT_THAT(draw.drawn, ElementsAre("hero", "back-layer"));

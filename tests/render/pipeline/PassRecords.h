@@ -22,6 +22,7 @@ inline std::vector<Command> Sample(const CameraRecord& record, const std::string
     return slice;
 }
 
+// Pointers into `commands`, which must outlive them.
 inline std::vector<const Command*> OfType(const std::vector<Command>& commands, CommandType type) {
     std::vector<const Command*> found;
     for (const Command& c : commands) {
@@ -29,6 +30,7 @@ inline std::vector<const Command*> OfType(const std::vector<Command>& commands, 
     }
     return found;
 }
+std::vector<const Command*> OfType(std::vector<Command>&& commands, CommandType type) = delete;
 
 // The render target set right before the named sample began.
 inline const Command* TargetBefore(const CameraRecord& record, const std::string& name) {

@@ -153,7 +153,8 @@ TEST_F(RenderObjectsTest, OverrideModesAndStateBlocks) {
     feature->settings.filterSettings.LayerMask = 1 << kUILayer;
     Activate({feature});
     Frames();
-    const auto draws = OfType(Sample(CameraNamed("cam"), "RenderObjectsFeature"), CommandType::DrawRenderers);
+    const std::vector<Command> drawsSample = Sample(CameraNamed("cam"), "RenderObjectsFeature");
+    const auto draws = OfType(drawsSample, CommandType::DrawRenderers);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->draw->stateBlock, block);
     EXPECT_THAT(draws[0]->draw->drawn, ElementsAre("badge"));
@@ -186,7 +187,8 @@ TEST_F(RenderObjectsTest, ClearsDepthAndStencilOnlyWhenAsked) {
         feature->settings.clearStencil = c.stencil;
         Activate({feature});
         Frames();
-        const auto clears = OfType(Sample(CameraNamed("cam"), "RenderObjectsFeature"), CommandType::ClearRenderTarget);
+        const std::vector<Command> clearsSample = Sample(CameraNamed("cam"), "RenderObjectsFeature");
+        const auto clears = OfType(clearsSample, CommandType::ClearRenderTarget);
         if (c.flags == ClearNone) {
             EXPECT_THAT(clears, IsEmpty());
             continue;
@@ -227,7 +229,8 @@ TEST_F(RenderObjectsTest, CameraOverrideMatchesTheReferenceAndIsRestored) {
     ASSERT_EQ(result.status, 0) << result.output;
     const auto expected = nlohmann::json::parse(result.output);
 
-    const auto sets = OfType(Sample(CameraNamed("cam"), "RenderObjectsFeature"), CommandType::SetViewProjectionMatrices);
+    const std::vector<Command> setsSample = Sample(CameraNamed("cam"), "RenderObjectsFeature");
+    const auto sets = OfType(setsSample, CommandType::SetViewProjectionMatrices);
     ASSERT_EQ(sets.size(), 2u);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -243,8 +246,8 @@ TEST_F(RenderObjectsTest, CameraOverrideMatchesTheReferenceAndIsRestored) {
 
     cameraSettings.restoreCamera = false;  // shared with the pass: read live
     Frames();
-    EXPECT_EQ(OfType(Sample(CameraNamed("cam"), "RenderObjectsFeature"), CommandType::SetViewProjectionMatrices).size(),
-              1u);
+    const std::vector<Command> unrestored = Sample(CameraNamed("cam"), "RenderObjectsFeature");
+    EXPECT_EQ(OfType(unrestored, CommandType::SetViewProjectionMatrices).size(), 1u);
 }
 
 TEST_F(RenderObjectsTest, CameraOverrideIsSkippedInStereoAndWithoutAspect) {
