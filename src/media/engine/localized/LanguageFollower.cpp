@@ -28,7 +28,8 @@ void LanguageFollower::Unsubscribe() {
 
 std::optional<std::string> LanguageFollower::PerLanguage(
     Framework::Localization::ILocalizationManager* localization, std::string_view assetName) {
-    if (localization == nullptr) return std::nullopt;
+    // After shutdown a manager fetched earlier is gone.
+    if (localization == nullptr || !FrameworkManager::IsValid()) return std::nullopt;
     return Framework::Localization::LocalizedAssetName(assetName, localization->CurrentLanguage());
 }
 

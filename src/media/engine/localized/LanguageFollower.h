@@ -26,7 +26,7 @@ public:
     void Unsubscribe();
 
     // The asset name of the current language; none without a localisation
-    // manager.
+    // manager or while the registry is not valid.
     static std::optional<std::string> PerLanguage(Framework::Localization::ILocalizationManager* localization,
                                                   std::string_view assetName);
 

@@ -22,6 +22,8 @@ void LocalizationAudio::Awake() {
 }
 
 bool LocalizationAudio::ResolvePackage(std::string_view assetName) {
+    // After shutdown the managers fetched on waking are gone.
+    if (!FrameworkManager::IsValid()) return false;
     if (!mPackageName.empty()) return true;
     const auto localized = LanguageFollower::PerLanguage(mLocalizationManager, assetName);
     if (!localized) return false;
@@ -31,24 +33,24 @@ bool LocalizationAudio::ResolvePackage(std::string_view assetName) {
 
 void LocalizationAudio::Play() {
     if (!mInited || mAssetName.empty()) return;
-    if (ResolvePackage(mAssetName)) Start();
+    if (ResolvePackage(mAssetName)) StartSound();
 }
 
 void LocalizationAudio::Play(std::string_view assetName) {
     if (!mInited || assetName.empty()) return;
     if (!ResolvePackage(assetName)) return;
     mAssetName = assetName;
-    Start();
+    StartSound();
 }
 
 void LocalizationAudio::Play(std::string_view packageName, std::string_view assetName) {
-    if (!mInited || packageName.empty() || assetName.empty()) return;
+    if (!mInited || packageName.empty() || assetName.empty() || !FrameworkManager::IsValid()) return;
     mPackageName = packageName;
     mAssetName = assetName;
-    Start();
+    StartSound();
 }
 
-void LocalizationAudio::Start() {
+void LocalizationAudio::StartSound() {
     Stop(0);
     const auto localized = LanguageFollower::PerLanguage(mLocalizationManager, mAssetName);
     if (mAudioManager == nullptr || !localized) return;

@@ -60,7 +60,7 @@ protected:
 private:
     // False when no package holds the asset's current form.
     bool ResolvePackage(std::string_view assetName);
-    void Start();
+    void StartSound();
     void OnLanguageChanged(Framework::Object*, Framework::Event::IEventArgs&);
 
     Framework::Audio::IAudioManager* mAudioManager = nullptr;

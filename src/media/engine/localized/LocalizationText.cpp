@@ -9,6 +9,8 @@ using Framework::FrameworkManager;
 using Framework::Localization::ILocalizationManager;
 
 Framework::Localization::ILocalizationManager* LocalizationTextBase::LocalizationManager() {
+    // After shutdown a manager fetched earlier is gone.
+    if (!FrameworkManager::IsValid()) return nullptr;
     if (mLocalizationManager == nullptr) mLocalizationManager = FrameworkManager::GetManager<ILocalizationManager>();
     return mLocalizationManager;
 }
