@@ -249,13 +249,21 @@ TEST_F(ArabLayoutTest, AStyleAuthoredInASceneDescriptionIsApplied) {
     Engine::SceneObject& original = Engine::SceneReader::ReadTemplate(R"({"objects": [{"id": 1, "name": "bar",
         "components": [
         {"id": 2, "type": "Engine.UI.RectTransform", "fields": {"anchorMin": [0, 0.2], "anchorMax": [0.3, 0.8]}},
-        {"id": 3, "type": "EngineFramework.ArabLayoutCompment", "fields": {"mLayoutStyle": 9}}]}]})", "test");
+        {"id": 3, "type": "Engine.UI.Label", "fields": {"alignment": 3}},
+        {"id": 4, "type": "Engine.UI.Slider", "fields": {"direction": 1}},
+        {"id": 5, "type": "Engine.UI.GridLayoutGroup", "fields": {"startCorner": 2, "childAlignment": 8}},
+        {"id": 6, "type": "EngineFramework.ArabLayoutCompment", "fields": {"mLayoutStyle": 79}}]}]})", "test");
     Engine::SceneObject& copy = Engine::Instantiate(original);
     Engine::Destroy(&original);
+    // 79: PosX, TextAlignX, LoadingBarFlipX, NodeFlipX and GridLayoutGroupFlipX.
     const auto& rect = *copy.GetComponent<Engine::UI::RectTransform>();
     ExpectNear(rect.AnchorMin(), {0.7f, 0.2f}, "anchor min");
     ExpectNear(rect.AnchorMax(), {1, 0.8f}, "anchor max");
     EXPECT_FLOAT_EQ(copy.GetTransform().LocalScale().x, -1);
+    EXPECT_EQ(copy.GetComponent<Engine::UI::Label>()->Alignment(), TextAnchor::MiddleRight);
+    EXPECT_EQ(copy.GetComponent<Slider>()->GetDirection(), Slider::Direction::LeftToRight);
+    EXPECT_EQ(copy.GetComponent<GridLayoutGroup>()->StartCorner(), GridLayoutGroup::Corner::LowerRight);
+    EXPECT_EQ(copy.GetComponent<GridLayoutGroup>()->ChildAlignment(), TextAnchor::LowerLeft);
 }
 
 // Random trees of styled elements: previewing mirrors every active styled
