@@ -8,23 +8,28 @@ namespace EngineFramework {
 
 using Framework::FrameworkManager;
 
+// Looked up on each use: a kept pointer would dangle once the registry shut
+// down.
 Framework::Audio::IAudioManager* PlayAudioComponent::AudioManager() {
-    if (mAudioManager == nullptr) mAudioManager = FrameworkManager::GetManager<Framework::Audio::IAudioManager>();
-    return mAudioManager;
+    return FrameworkManager::GetManager<Framework::Audio::IAudioManager>();
+}
+
+Framework::Asset::IAssetManager* PlayAudioComponent::AssetManager() {
+    return FrameworkManager::GetManager<Framework::Asset::IAssetManager>();
 }
 
 void PlayAudioComponent::Awake() {
     mInited = true;
     mAudioId = -1;
-    mAudioManager = FrameworkManager::GetManager<Framework::Audio::IAudioManager>();
-    mAssetManager = FrameworkManager::GetManager<Framework::Asset::IAssetManager>();
     if (mIs3DSound && !mTarget) mTarget = &GetSceneObject().GetTransform();
     if (mAutoPlay && Check()) PlayConfigured();
 }
 
 bool PlayAudioComponent::Check() {
     if (mAssetName.empty() || mAudioGroup.empty()) return false;
-    if (mPackageName.empty() && mAssetManager != nullptr) mPackageName = mAssetManager->GetPackageName(mAssetName);
+    if (mPackageName.empty()) {
+        if (Framework::Asset::IAssetManager* assets = AssetManager()) mPackageName = assets->GetPackageName(mAssetName);
+    }
     return !mPackageName.empty();
 }
 
@@ -52,7 +57,7 @@ void PlayAudioComponent::Play() {
 void PlayAudioComponent::Play(std::string_view assetName) {
     if (!mInited || assetName.empty()) return;
     if (mPackageName.empty()) {
-        if (mAssetManager != nullptr) mPackageName = mAssetManager->GetPackageName(assetName);
+        if (Framework::Asset::IAssetManager* assets = AssetManager()) mPackageName = assets->GetPackageName(assetName);
         if (mPackageName.empty()) return;
     }
     mAssetName = assetName;
@@ -76,8 +81,6 @@ void PlayAudioComponent::OnDisable() { Stop(0); }
 
 void PlayAudioComponent::OnDestroy() {
     Stop(0);
-    mAudioManager = nullptr;
-    mAssetManager = nullptr;
 }
 
 }  // namespace EngineFramework

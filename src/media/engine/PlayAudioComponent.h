@@ -36,7 +36,7 @@ public:
     void SetIs3DSound(bool value) noexcept { mIs3DSound = value; }
     Engine::Transform* Target() const noexcept { return mTarget.Get(); }
     void SetTarget(Engine::Transform* value) noexcept { mTarget = value; }
-    Framework::Audio::IAudioManager* AudioManager();
+    static Framework::Audio::IAudioManager* AudioManager();
     int AudioId() const noexcept { return mAudioId; }
 
     bool mIsReplace = false;
@@ -57,11 +57,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    static Framework::Asset::IAssetManager* AssetManager();
     bool Check();
     void PlayConfigured();
 
-    Framework::Audio::IAudioManager* mAudioManager = nullptr;
-    Framework::Asset::IAssetManager* mAssetManager = nullptr;
     int mAudioId = -1;
     bool mInited = false;
 };

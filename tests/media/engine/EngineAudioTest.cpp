@@ -226,5 +226,21 @@ TEST_F(EngineAudioTest, ThePlayComponentReplacesOrAddsSounds) {
     }
 }
 
+TEST_F(EngineAudioTest, ThePlayComponentDoesNothingOnceTheFrameworkShutDown) {
+    Start();
+    auto& object = Engine::SceneObject::Create("player");
+    auto& player = object.AddComponent<PlayAudioComponent>();
+    player.mAudioGroup = "Sfx";
+    player.mAssetName = "click";
+    player.Play();
+    ASSERT_GE(player.AudioId(), 0);
+    FrameworkManager::Shutdown();
+    player.Play();
+    player.Play("other");
+    player.Play("sfx", "click");
+    player.Stop(0);
+    EXPECT_EQ(player.AudioManager(), nullptr);
+}
+
 }  // namespace
 }  // namespace EngineFramework
