@@ -1,20 +1,28 @@
 #include "DevServer.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <charconv>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <atomic>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -23,6 +31,7 @@ namespace Corvel::Dev {
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -49,6 +58,115 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// One chat connection. All sessions live on the chat thread, which runs
+// every handler, so none of them needs a lock.
+class ChatSession : public std::enable_shared_from_this<ChatSession> {
+public:
+    using Registry = std::map<int, std::weak_ptr<ChatSession>>;
+
+    ChatSession(tcp::socket socket, http::request<http::empty_body> request, int id, std::int64_t roleId,
+                ChatService& chat, Registry& registry)
+        : mStream(std::move(socket)), mRequest(std::move(request)), mId(id), mRoleId(roleId), mChat(chat),
+          mRegistry(registry) {}
+
+    void Start() {
+        mStream.read_message_max(ChatService::kMaxFrameBytes);
+        mStream.binary(true);
+        mStream.async_accept(mRequest, [self = shared_from_this()](boost::system::error_code error) {
+            if (!error) self->Opened();
+        });
+    }
+
+    void Send(std::string frame) {
+        if (mClosing) return;
+        mOutbox.push_back(std::move(frame));
+        if (mOutbox.size() == 1) WriteNext();
+    }
+
+    void Abort() {
+        boost::system::error_code ignored;
+        mStream.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        mStream.next_layer().close(ignored);
+    }
+
+private:
+    void Opened() {
+        mRegistry[mId] = weak_from_this();
+        mOpen = true;
+        for (std::string& frame : mChat.Open(mId, mRoleId)) Send(std::move(frame));
+        Read();
+    }
+
+    void Read() {
+        mStream.async_read(mBuffer, [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+            self->Received(error);
+        });
+    }
+
+    void Received(boost::system::error_code error) {
+        if (error) {
+            // Beast closes a too-large message itself; anything else ends the connection.
+            Ended();
+            return;
+        }
+        const auto bytes = mBuffer.cdata();
+        const ChatService::Outcome outcome =
+            mChat.Receive(mId, {static_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        mBuffer.consume(mBuffer.size());
+        for (const std::string& frame : outcome.replies) Send(frame);
+        for (const auto& [other, frame] : outcome.pushes) {
+            const auto it = mRegistry.find(other);
+            if (it == mRegistry.end()) continue;
+            if (auto session = it->second.lock()) session->Send(frame);
+        }
+        if (outcome.close != 0) {
+            mCloseCode = outcome.close;
+            mClosing = true;
+            if (mOutbox.empty()) CloseNow();
+            return;
+        }
+        Read();
+    }
+
+    void WriteNext() {
+        mStream.async_write(asio::buffer(mOutbox.front()),
+                            [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+                                if (error) return;
+                                self->mOutbox.pop_front();
+                                if (!self->mOutbox.empty()) {
+                                    self->WriteNext();
+                                } else if (self->mClosing) {
+                                    self->CloseNow();
+                                }
+                            });
+    }
+
+    void CloseNow() {
+        mStream.async_close(websocket::close_reason(mCloseCode), [self = shared_from_this()](boost::system::error_code) {
+            self->Ended();
+        });
+    }
+
+    void Ended() {
+        if (!mOpen) return;
+        mOpen = false;
+        mRegistry.erase(mId);
+        mChat.Closed(mId);
+    }
+
+    websocket::stream<tcp::socket> mStream;
+    http::request<http::empty_body> mRequest;
+    boost::beast::flat_buffer mBuffer;
+    std::deque<std::string> mOutbox;
+    const int mId;
+    const std::int64_t mRoleId;
+    ChatService& mChat;
+    Registry& mRegistry;
+    bool mOpen = false;
+    bool mClosing = false;
+    std::uint16_t mCloseCode = 0;
+};
+
 }  // namespace
 
 struct DevServer::Impl {
@@ -67,6 +185,41 @@ struct DevServer::Impl {
         std::thread thread;
     };
     std::list<Connection> connections;
+
+    // The chat thread runs `context` for the chat sessions.
+    std::thread chatThread;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> chatWork;
+    ChatSession::Registry chatSessions;
+    std::atomic<int> nextChatId{0};
+
+    // True when the request was a chat opening (the socket is then taken or answered).
+    bool TakeChat(const std::shared_ptr<tcp::socket>& socket, const http::request<http::empty_body>& request,
+                  const std::string& path) {
+        if (path != "/chat" || !options.chat) return false;
+        ChatService::Headers headers;
+        for (const auto& field : request) headers.emplace_back(field.name_string(), field.value());
+        boost::system::error_code error;
+        if (!websocket::is_upgrade(request) || !options.chat->CheckOpening(headers)) {
+            const bool upgrade = websocket::is_upgrade(request);
+            Log(std::string("GET /chat -> ") + (upgrade ? "401 (opening refused)" : "400 (no WebSocket opening)"));
+            http::response<http::string_body> refusal{upgrade ? http::status::unauthorized : http::status::bad_request,
+                                                      request.version()};
+            refusal.body() = upgrade ? "bad sign\n" : "WebSocket only\n";
+            refusal.keep_alive(false);
+            refusal.prepare_payload();
+            http::write(*socket, refusal, error);
+            socket->shutdown(tcp::socket::shutdown_both, error);
+            return true;
+        }
+        std::int64_t roleId = 0;
+        const auto role = request["roleId"];
+        std::from_chars(role.data(), role.data() + role.size(), roleId);
+        Log("GET /chat -> 101 (chat connection)");
+        auto session = std::make_shared<ChatSession>(std::move(*socket), request, ++nextChatId, roleId, *options.chat,
+                                                     chatSessions);
+        asio::post(context, [session] { session->Start(); });
+        return true;
+    }
 
     void Log(const std::string& line) {
         if (options.log) options.log(line);
@@ -146,6 +299,7 @@ struct DevServer::Impl {
             if (error) break;
             const auto& request = parser.get();
             const std::string target(request.target());
+            if (TakeChat(socket, request, target.substr(0, target.find('?')))) return;
             bool content = false;
             std::pair<http::status, std::string> answer{http::status::method_not_allowed, "GET only"};
             try {
@@ -202,6 +356,10 @@ DevServer::DevServer(Options options) : mImpl(std::make_unique<Impl>()) {
     mImpl->acceptor.listen();
     mImpl->port = mImpl->acceptor.local_endpoint().port();
     mImpl->acceptThread = std::thread([impl = mImpl.get()] { impl->Serve(); });
+    if (mImpl->options.chat) {
+        mImpl->chatWork.emplace(mImpl->context.get_executor());
+        mImpl->chatThread = std::thread([impl = mImpl.get()] { impl->context.run(); });
+    }
 }
 
 DevServer::~DevServer() { Stop(); }
@@ -237,6 +395,15 @@ void DevServer::Stop() {
         connections.swap(mImpl->connections);
     }
     for (auto& connection : connections) connection.thread.join();
+    if (mImpl->chatThread.joinable()) {
+        asio::post(mImpl->context, [impl = mImpl.get()] {
+            for (auto& [id, weak] : impl->chatSessions) {
+                if (auto session = weak.lock()) session->Abort();
+            }
+            impl->chatWork.reset();
+        });
+        mImpl->chatThread.join();
+    }
 }
 
 }  // namespace Corvel::Dev

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChatService.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,7 +14,9 @@ namespace Corvel::Dev {
 // The development server of the launch chain on 127.0.0.1: the manifest
 // answer at "/manifest", pointing its content base back at itself, and a
 // content package's host folder below "/cdn/android/googleplay/{version}/".
-// One thread per connection; Stop (also on destruction) closes them all.
+// With a chat service, "/chat" is its WebSocket endpoint. One thread per
+// HTTP connection, one for all chat connections; Stop (also on
+// destruction) closes them all.
 class DevServer {
 public:
     struct Options {
@@ -25,6 +29,8 @@ public:
         std::int64_t bytesPerSecond = 0;
         // Content files whose name starts with this get one byte flipped.
         std::string corruptPrefix;
+        // With a service, WebSocket openings of "/chat" reach it.
+        std::shared_ptr<ChatService> chat;
         // One line per request; none when empty.
         std::function<void(std::string_view line)> log;
     };

@@ -2,9 +2,14 @@
 // 127.0.0.1, until SIGINT or SIGTERM.
 #include "DevServer.h"
 
+#include <openssl/rand.h>
+
 #include <csignal>
+#include <array>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -26,6 +31,23 @@ long Number(const char* text, long max) {
     if (end == text || *end != '\0' || value < 0 || value > max) Usage(2);
     return value;
 }
+
+// The chat service's secret: made per run from OpenSSL's random source,
+// unless the environment sets one (tests). It is never printed.
+std::string ChatSecret() {
+    if (const char* given = std::getenv("CORVEL_DEVSERVER_CHAT_SECRET"); given != nullptr && *given != '\0') return given;
+    std::array<unsigned char, 32> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) throw std::runtime_error("no random bytes for the chat secret");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string secret;
+    for (const unsigned char b : bytes) {
+        secret.push_back(hex[b >> 4]);
+        secret.push_back(hex[b & 0xF]);
+    }
+    return secret;
+}
+
+constexpr std::int32_t kChatAppId = 7;
 
 }  // namespace
 
@@ -58,9 +80,11 @@ int main(int argc, char** argv) {
     // Blocked before any thread starts, so that only sigwait sees them.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
+        options.chat = std::make_shared<Corvel::Dev::ChatService>(kChatAppId, ChatSecret(), options.log);
         Corvel::Dev::DevServer server(std::move(options));
         std::cout << "[corvel-devserver] listening on " << server.BaseUrl() << " (manifest " << server.ManifestUrl()
-                  << ", resource version " << server.ResourceVersion() << ")" << std::endl;
+                  << ", resource version " << server.ResourceVersion() << ", chat ws://127.0.0.1:" << server.Port()
+                  << "/chat with app id " << kChatAppId << ")" << std::endl;
         int received = 0;
         sigwait(&signals, &received);
         std::cout << "[corvel-devserver] stopping" << std::endl;

@@ -1,0 +1,128 @@
+// The chat core against corvel-devserver's chat service, started as a
+// process: two clients in the world channel, a refused sign, and history
+// after a reconnect.
+#include "chat/net/ChatWebSocket.h"
+#include "chat/net/TransportFixture.h"
+#include "support/ChildProcess.h"
+#include "support/Command.h"
+#include "support/chat/TestChatApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace Lumenbay::Chat::Api {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSecret = "dev-chat-secret-for-tests";
+
+class DevServerChatIntegrationThreads : public Chat::Testing::ChatFrameFixture {
+protected:
+    void SetUp() override {
+        ChatFrameFixture::SetUp();
+        ::setenv("CORVEL_DEVSERVER_CHAT_SECRET", kSecret, 1);
+        server.emplace(std::vector<std::string>{CORVEL_DEVSERVER});
+        ::unsetenv("CORVEL_DEVSERVER_CHAT_SECRET");
+        static const std::regex address("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+        for (int i = 0; i < 5 && port.empty(); ++i) {
+            const auto line = server->ReadLine(10s);
+            if (!line) break;
+            std::smatch match;
+            if (std::regex_search(*line, match, address)) port = match[1];
+        }
+        ASSERT_FALSE(port.empty()) << "corvel-devserver did not come up";
+    }
+    void TearDown() override {
+        clients.clear();
+        if (server) server->Stop();
+        ChatFrameFixture::TearDown();
+    }
+
+    Chat::Testing::TestChatApi& Client(std::int64_t userId, const std::string& name, const std::string& secret = kSecret) {
+        auto client = std::make_unique<Chat::Testing::TestChatApi>(
+            [](const std::string& url, const Net::Websocket::Headers& headers) -> std::shared_ptr<Net::IWebSocket> {
+                return std::make_shared<Net::ChatWebSocket>(url, headers);
+            });
+        client->settings = Setting::SettingInfo(7, 3, "ws://127.0.0.1:" + port + "/chat", std::nullopt, std::nullopt,
+                                                false, secret, "2.1.0");
+        client->Init();
+        Protobuf::UserInfo user;
+        user.set_userid(userId);
+        user.set_username(name);
+        client->Connect(std::move(user));
+        clients.push_back(std::move(client));
+        return *clients.back();
+    }
+
+    void PumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out";
+            clock.Advance(10ms);
+            Engine::RunFrame();
+            for (auto& c : clients) c->Update();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    static constexpr const char* kWorld = "C7_serverId_w1";
+    std::optional<::Testing::ChildProcess> server;
+    std::string port;
+    std::vector<std::unique_ptr<Chat::Testing::TestChatApi>> clients;
+};
+
+TEST_F(DevServerChatIntegrationThreads, AWorldMessageReachesTheOtherClientAndItsHistoryAfterAReconnect) {
+    auto& a = Client(42, "ann");
+    auto& b = Client(43, "bob");
+    PumpUntil([&] { return a.IsInChannel(1, kWorld) && b.IsInChannel(1, kWorld); });
+
+    std::optional<bool> sent;
+    a.ReqSendChatMsgToWorld("hello harbour", 1, [&](bool ok) { sent = ok; }, {});
+    PumpUntil([&] { return sent && !b.changes.empty() && b.changes.back().changeType == MessageChangeType::Push; });
+    EXPECT_TRUE(*sent);
+    const auto id = a.changes.back().newMessage->MessageID();
+    EXPECT_GT(id, 1000);
+    EXPECT_EQ(b.changes.back().newMessage->MessageID(), id);
+    EXPECT_EQ(b.changes.back().newMessage->Content(), "hello harbour");
+
+    // B again, on a new connection: the message is in the world's history.
+    clients.pop_back();
+    auto& again = Client(43, "bob");
+    PumpUntil([&] {
+        const auto list = again.MessageData()->GetHistoryChatMessageList(kWorld);
+        return list != nullptr && !list->empty();
+    });
+    const auto list = again.MessageData()->GetHistoryChatMessageList(kWorld);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front()->MessageID(), id);
+    EXPECT_EQ(list->front()->Content(), "hello harbour");
+}
+
+TEST_F(DevServerChatIntegrationThreads, AWrongSignIsRefusedWith401) {
+    const std::string common = "curl -s -o /dev/null -w '%{http_code}' -H 'Connection: Upgrade' -H 'Upgrade: websocket' "
+                               "-H 'Sec-WebSocket-Version: 13' -H 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==' "
+                               "-H 'appId: 7' -H 'roleId: 42' -H 'serverId: 3' -H 'appVersion: 1' -H 'sdkVersion: 2.1.0' "
+                               "-H 'pf: android' -H 'requestId: 1' -H 'signTime: 1700000000000' ";
+    const auto wrong = Framework::Testing::RunCommand(common + "-H 'sign: 0123456789abcdef0123456789abcdef' "
+                                                      "--max-time 5 http://127.0.0.1:" + port + "/chat");
+    EXPECT_EQ(wrong.output, "401");
+    // The same opening without its sign header.
+    const auto unsigned_ = Framework::Testing::RunCommand(common + "--max-time 5 http://127.0.0.1:" + port + "/chat");
+    EXPECT_EQ(unsigned_.output, "401");
+
+    // A client with another secret never logs in.
+    auto& stranger = Client(44, "eve", "not-the-secret");
+    for (int i = 0; i < 100; ++i) {
+        clock.Advance(10ms);
+        Engine::RunFrame();
+        stranger.Update();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(stranger.logins.empty());
+}
+
+}  // namespace
+}  // namespace Lumenbay::Chat::Api
