@@ -124,5 +124,22 @@ TEST_F(DevServerChatIntegrationThreads, AWrongSignIsRefusedWith401) {
     EXPECT_TRUE(stranger.logins.empty());
 }
 
+// Our own Python client, with hashlib's sign and protoc's classes: an
+// independent reading of the service's framing.
+TEST_F(DevServerChatIntegrationThreads, APythonClientLogsInJoinsAndSends) {
+    const auto result = Framework::Testing::RunCommand(
+        "timeout 30 /usr/bin/python3 " CORVEL_TEST_SUPPORT_DIR "/chat/devserver_chat_client.py --pb2 " CORVEL_CHAT_PB2_DIR
+        " --secret " + std::string(kSecret) + " --url ws://127.0.0.1:" + port + "/chat");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const auto answer = nlohmann::json::parse(result.output);
+    EXPECT_TRUE(answer["login"].get<bool>());
+    EXPECT_EQ(answer["uid"], 51);
+    EXPECT_EQ(answer["joinReqId"], 5);
+    EXPECT_EQ(answer["joined"], nlohmann::json::array({"C7_serverId_w1"}));
+    EXPECT_EQ(answer["sendReqId"], 6);
+    EXPECT_TRUE(answer["sent"].get<bool>());
+    EXPECT_GT(answer["messageId"].get<std::int64_t>(), 1000);
+}
+
 }  // namespace
 }  // namespace Lumenbay::Chat::Api
