@@ -23,6 +23,7 @@
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/LoadTimeHooks.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/script/ScriptHost.h"
 #include "platform/java/JavaClassPaths.h"
 #include "platform/java/JavaPlayer.h"
 #include "platform/java/JniJavaBridge.h"
@@ -33,6 +34,7 @@
 #include "ui/engine/UIEngineTypes.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/rand.h>
 
 #include <atomic>
 #include <chrono>
@@ -68,6 +70,21 @@ struct Options {
 // Slow enough that the download's progress can be watched, quick enough
 // for a run of a few seconds.
 constexpr std::int64_t kEmbeddedBytesPerSecond = 2 * 1024 * 1024;
+constexpr std::int32_t kEmbeddedChatAppId = 7;
+constexpr std::int64_t kEmbeddedChatServerId = 3;
+
+// The embedded chat service's secret, new for every run and kept in memory.
+std::string NewChatSecret() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the chat secret");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string secret;
+    for (const unsigned char b : bytes) {
+        secret.push_back(hex[b >> 4]);
+        secret.push_back(hex[b & 0xF]);
+    }
+    return secret;
+}
 
 [[noreturn]] void Usage(int status) {
     (status == 0 ? std::cout : std::cerr)
@@ -155,9 +172,14 @@ int Run(const Options& options) {
         serverOptions.contentFolder = CORVEL_SAMPLE_CONTENT_HOST;
         serverOptions.bytesPerSecond = kEmbeddedBytesPerSecond;
         serverOptions.log = [](std::string_view line) { std::cerr << "[corvel-devserver] " << line << std::endl; };
+        std::string secret = NewChatSecret();
+        serverOptions.chat = std::make_shared<Corvel::Dev::ChatService>(kEmbeddedChatAppId, secret, serverOptions.log);
         devServer = std::make_unique<Corvel::Dev::DevServer>(std::move(serverOptions));
         config["servers"]["manifestUrl"] = devServer->ManifestUrl();
-        Stage("embedded dev server on " + devServer->BaseUrl());
+        Engine::ScriptHost::SetChatSettings(Engine::ScriptHost::ChatSettings{
+            "ws://127.0.0.1:" + std::to_string(devServer->Port()) + "/chat", kEmbeddedChatAppId, kEmbeddedChatServerId,
+            std::move(secret)});
+        Stage("embedded dev server on " + devServer->BaseUrl() + ", chat on /chat");
     }
     Engine::ApplicationInfo info = Engine::ApplicationInfo::FromEnvironment(
         config.value("identifier", std::string("com.corvel.client")), config.value("version", std::string("1.0.0")));
@@ -229,6 +251,7 @@ int Run(const Options& options) {
     // and the log down.
     Engine::Reset();
     Java::JavaBridge::SetCurrent(nullptr);
+    Engine::ScriptHost::SetChatSettings(std::nullopt);
     if (devServer) devServer->Stop();
     Stage("shut down");
     return Engine::Application::ExitCode();

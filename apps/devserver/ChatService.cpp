@@ -72,6 +72,21 @@ std::string RemoteConfiguration() {
 ChatService::ChatService(std::int32_t appId, std::string secret, std::function<void(std::string_view)> log)
     : mAppId(appId), mSecret(std::move(secret)), mLog(std::move(log)) {}
 
+void ChatService::SeedChannel(const std::string& channel, std::int32_t type) {
+    // A channel starts with a welcome: the chat core reports itself ready
+    // only after a first page of history.
+    auto& history = mHistory[channel];
+    if (!history.empty()) return;
+    pb::MessageInfo info;
+    info.mutable_commonpart()->set_channeltype(type);
+    info.mutable_commonpart()->set_channelid(channel);
+    info.mutable_commonpart()->set_content("Welcome to " + channel + ".");
+    info.mutable_commonpart()->set_senderuserid(kSystemSender);
+    info.mutable_serverpart()->set_messageid(++mNextMessageId);
+    info.mutable_serverpart()->set_servertime(NowMs());
+    history.push_back({info.SerializeAsString(), mNextMessageId, kSystemSender, "system"});
+}
+
 void ChatService::Log(const std::string& line) const {
     if (mLog) mLog(line);
 }
@@ -179,6 +194,7 @@ ChatService::Outcome ChatService::Answer(int id, const std::string& name, std::i
                                             ? want.channelid()
                                             : "C" + std::to_string(mAppId) + "_" + std::to_string(want.channeltype());
             mMembers[channel].insert(id);
+            SeedChannel(channel, want.channeltype());
             auto* result = ret.add_joinresultlist();
             Ok(result->mutable_result());
             result->set_channeltype(want.channeltype());

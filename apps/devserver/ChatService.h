@@ -62,7 +62,10 @@ private:
         std::string senderName;
     };
 
+    static constexpr std::int64_t kSystemSender = 999999999999;
+
     Outcome Answer(int id, const std::string& name, std::int32_t reqId, std::string_view payload);
+    void SeedChannel(const std::string& channel, std::int32_t type);
     void Log(const std::string& line) const;
 
     const std::int32_t mAppId;

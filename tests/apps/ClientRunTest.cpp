@@ -101,7 +101,9 @@ protected:
         return run;
     }
 
-    static void ExpectTheWholeRoad(const Run& run) {
+    // With the embedded server the module chats; against another server it
+    // is given no chat settings.
+    static void ExpectTheWholeRoad(const Run& run, bool chat) {
         std::string all;
         for (const auto& l : run.lines) all += l + "\n";
         ASSERT_TRUE(WIFEXITED(run.status)) << all;
@@ -120,6 +122,18 @@ protected:
         EXPECT_TRUE(Has(run.lines, "Corvel.GameStart started")) << all;
         EXPECT_TRUE(Has(run.lines, "Welcome aboard, Corvel! The harbour lights are on.")) << all;
         EXPECT_TRUE(Has(run.lines, "Corvel.GameStart stopped")) << all;
+        const auto started = std::find_if(run.lines.begin(), run.lines.end(),
+                                          [](const std::string& l) { return l.find("Corvel.GameStart started") != std::string::npos; });
+        const std::vector<std::string> after(started, run.lines.end());
+        if (chat) {
+            EXPECT_TRUE(Has(after, "chat: initialized, channels C7_serverId_w1")) << all;
+            static const std::regex sent("chat: sent, message id [1-9][0-9]*");
+            EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& l) { return std::regex_search(l, sent); }))
+                << all;
+            EXPECT_FALSE(Has(after, "chat: failed")) << all;
+        } else {
+            EXPECT_TRUE(Has(after, "chat: not configured")) << all;
+        }
     }
 
     static std::vector<std::string> Downloads(const std::vector<std::string>& lines) {
@@ -136,7 +150,7 @@ protected:
 
 TEST_F(ClientRunIntegration, EmbeddedServerRunsTheChainToTheModuleAndASecondRunDownloadsNothing) {
     const Run first = RunToEnd({});
-    ExpectTheWholeRoad(first);
+    ExpectTheWholeRoad(first, true);
     // Plain bar lines (not a terminal), the last one complete.
     std::vector<std::string> bars;
     for (const auto& l : first.lines) {
@@ -149,14 +163,14 @@ TEST_F(ClientRunIntegration, EmbeddedServerRunsTheChainToTheModuleAndASecondRunD
     EXPECT_EQ(Downloads(first.lines).size(), 5u);
 
     const Run second = RunToEnd({});
-    ExpectTheWholeRoad(second);
+    ExpectTheWholeRoad(second, true);
     EXPECT_EQ(Downloads(second.lines), std::vector<std::string>{});
 }
 
 TEST_F(ClientRunIntegration, ASeparateDevServerRunsTheSameRoad) {
     DevServerProcess server;
     ASSERT_FALSE(server.Base().empty());
-    ExpectTheWholeRoad(RunToEnd({"--manifest-url", server.Base() + "/manifest"}));
+    ExpectTheWholeRoad(RunToEnd({"--manifest-url", server.Base() + "/manifest"}), false);
 }
 
 TEST_F(ClientRunIntegration, ACorruptedModuleImageIsNeverStarted) {

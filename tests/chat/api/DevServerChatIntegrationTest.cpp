@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -88,17 +89,17 @@ TEST_F(DevServerChatIntegrationThreads, AWorldMessageReachesTheOtherClientAndIts
     EXPECT_EQ(b.changes.back().newMessage->MessageID(), id);
     EXPECT_EQ(b.changes.back().newMessage->Content(), "hello harbour");
 
-    // B again, on a new connection: the message is in the world's history.
+    // B again, on a new connection: the message is in the world's history,
+    // after the channel's welcome.
     clients.pop_back();
     auto& again = Client(43, "bob");
-    PumpUntil([&] {
-        const auto list = again.MessageData()->GetHistoryChatMessageList(kWorld);
-        return list != nullptr && !list->empty();
-    });
+    PumpUntil([&] { return again.initialized > 0; });
     const auto list = again.MessageData()->GetHistoryChatMessageList(kWorld);
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->front()->MessageID(), id);
-    EXPECT_EQ(list->front()->Content(), "hello harbour");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 2u);
+    const auto found = std::find_if(list->begin(), list->end(), [&](const auto& m) { return m->MessageID() == id; });
+    ASSERT_NE(found, list->end());
+    EXPECT_EQ((*found)->Content(), "hello harbour");
 }
 
 TEST_F(DevServerChatIntegrationThreads, AWrongSignIsRefusedWith401) {
