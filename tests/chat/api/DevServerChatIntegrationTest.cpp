@@ -80,14 +80,25 @@ TEST_F(DevServerChatIntegrationThreads, AWorldMessageReachesTheOtherClientAndIts
     auto& b = Client(43, "bob");
     PumpUntil([&] { return a.IsInChannel(1, kWorld) && b.IsInChannel(1, kWorld); });
 
+    // The change that carries the message, once it came.
+    const auto carrying = [](const Chat::Testing::TestChatApi& c, MessageChangeType type) -> Models::CMessagePtr {
+        for (const auto& change : c.changes) {
+            if (change.changeType == type && change.newMessage && change.newMessage->Content() == "hello harbour")
+                return change.newMessage;
+        }
+        return nullptr;
+    };
     std::optional<bool> sent;
     a.ReqSendChatMsgToWorld("hello harbour", 1, [&](bool ok) { sent = ok; }, {});
-    PumpUntil([&] { return sent && !b.changes.empty() && b.changes.back().changeType == MessageChangeType::Push; });
+    PumpUntil([&] { return sent && carrying(b, MessageChangeType::Push) != nullptr; });
     EXPECT_TRUE(*sent);
-    const auto id = a.changes.back().newMessage->MessageID();
+    const auto own = std::find_if(a.changes.rbegin(), a.changes.rend(), [](const auto& c) {
+        return c.newMessage && c.newMessage->Content() == "hello harbour";
+    });
+    ASSERT_NE(own, a.changes.rend());
+    const auto id = own->newMessage->MessageID();
     EXPECT_GT(id, 1000);
-    EXPECT_EQ(b.changes.back().newMessage->MessageID(), id);
-    EXPECT_EQ(b.changes.back().newMessage->Content(), "hello harbour");
+    EXPECT_EQ(carrying(b, MessageChangeType::Push)->MessageID(), id);
 
     // B again, on a new connection: the message is in the world's history,
     // after the channel's welcome.
