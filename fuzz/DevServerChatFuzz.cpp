@@ -4,10 +4,18 @@
 
 #include "chat/schema/Protobuf.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The library's own notes on bad input would drown the run's output.
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Corvel::Dev::ChatService service(7, "fuzz-secret");
