@@ -17,6 +17,11 @@
 #include "media/engine/DefaultAudioHelper.h"
 #include "media/engine/DefaultLocalizationHelper.h"
 #include "media/engine/LocalizationComponent.h"
+#include "media/engine/localized/LocalizationAudio.h"
+#include "media/engine/localized/LocalizationSpriteAtlas.h"
+#include "media/engine/localized/LocalizationText.h"
+#include "media/engine/localized/LocalizationTextureImage.h"
+#include "media/engine/rtl/ArabLayoutCompment.h"
 #include "media/sprite/SpriteAnimation.h"
 #include "media/tween/TweenAnimation.h"
 #include "media/tween/TweenClip.h"
@@ -82,6 +87,44 @@ void RegisterMediaTypes() {
             "EngineFramework.DefaultLocalizationHelper");
         RegisterType<LocalizationComponent, EngineFrameworkComponent>("EngineFramework.LocalizationComponent")
             .AddField(Engine::Field<&LocalizationComponent::mLocalizationHelperTypeName>("mLocalizationHelperTypeName"));
+        RegisterType<LocalizationTextBase, Engine::Behaviour>("EngineFramework.LocalizationTextBase");
+        RegisterType<LocalizationText, LocalizationTextBase>("EngineFramework.LocalizationText")
+            .AddField(Engine::Field<&LocalizationText::mLabel>("mLabel"))
+            .AddField(Engine::Field<&LocalizationText::PackageName>("PackageName"))
+            .AddField(Engine::Field<&LocalizationText::AssetName>("AssetName"))
+            .AddField(Engine::Field<&LocalizationText::Key>("Key"));
+        RegisterType<LocalizationRichText, LocalizationTextBase>("EngineFramework.LocalizationRichText")
+            .AddField(Engine::Field<&LocalizationRichText::mLabel>("mLabel"))
+            .AddField(Engine::Field<&LocalizationRichText::PackageName>("PackageName"))
+            .AddField(Engine::Field<&LocalizationRichText::AssetName>("AssetName"))
+            .AddField(Engine::Field<&LocalizationRichText::Key>("Key"));
+        RegisterType<LocalizationTextureImage, Engine::Behaviour>("EngineFramework.LocalizationTextureImage")
+            .AddField(Engine::Field<&LocalizationTextureImage::mTextureImage>("mTextureImage"))
+            .AddField(Engine::Field<&LocalizationTextureImage::mAsynLoad>("mAsynLoad"))
+            .AddField(Engine::Field<&LocalizationTextureImage::mAutoLoad>("mAutoLoad"))
+            .AddField(Engine::Field<&LocalizationTextureImage::mPackageName>("mPackageName"))
+            .AddField(Engine::Field<&LocalizationTextureImage::mAssetName>("mAssetName"));
+        RegisterType<LocalizationSpriteAtlas, Engine::Behaviour>("EngineFramework.LocalizationSpriteAtlas")
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mImage>("mImage"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mAutoSize>("mAutoSize"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mAsyncLoad>("mAsyncLoad"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mAutoLoad>("mAutoLoad"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mPackageName>("mPackageName"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mAssetName>("mAssetName"))
+            .AddField(Engine::Field<&LocalizationSpriteAtlas::mSpriteName>("mSpriteName"));
+        RegisterType<LocalizationAudio, Engine::Behaviour>("EngineFramework.LocalizationAudio")
+            .AddField(Engine::Field<&LocalizationAudio::mAutoPlay>("mAutoPlay"))
+            .AddField(Engine::Field<&LocalizationAudio::mPackageName>("mPackageName"))
+            .AddField(Engine::Field<&LocalizationAudio::mAssetName>("mAssetName"))
+            .AddField(Engine::Field<&LocalizationAudio::mAudioGroup>("mAudioGroup"))
+            .AddField(Engine::Field<&LocalizationAudio::mLoop>("mLoop"))
+            .AddField(Engine::Field<&LocalizationAudio::mVolumeInSoundGroup>("mVolumeInSoundGroup"))
+            .AddField(Engine::Field<&LocalizationAudio::mFadeInSeconds>("mFadeInSeconds"))
+            .AddField(Engine::Field<&LocalizationAudio::mIs3DSound>("mIs3DSound"))
+            .AddField(Engine::Field<&LocalizationAudio::mTarget>("mTarget"))
+            .AddField(Engine::Field<&LocalizationAudio::mMaxDistance>("mMaxDistance"));
+        RegisterType<ArabLayoutCompment, Engine::Behaviour>("EngineFramework.ArabLayoutCompment")
+            .AddField(Engine::Field<&ArabLayoutCompment::mLayoutStyle>("mLayoutStyle"));
         RegisterType<TweenComponent, Engine::Behaviour>("EngineFramework.TweenComponent");
         RegisterType<MoveComponent, TweenComponent>("EngineFramework.MoveComponent")
             .AddField(Engine::Field<&MoveComponent::AutoPlay>("AutoPlay"))

@@ -1,18 +1,11 @@
 #include "engine/scene/SceneCameraSync.h"
 
+#include "platform/engine/math/Plane.h"
 #include "platform/engine/scene/Field.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace EngineFramework {
 
-bool SceneCameraSync::Approximately(float a, float b) {
-    const float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
-                                     8 * std::numeric_limits<float>::denorm_min());
-    return std::fabs(a - b) < tolerance;
-}
+bool SceneCameraSync::Approximately(float a, float b) { return Engine::Approximately(a, b); }
 
 void SceneCameraSync::Update() {
     if (srcCamera && dstCamera) SyncCamera(false);

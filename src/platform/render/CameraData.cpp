@@ -65,6 +65,7 @@ CameraData CameraData::For(Camera& camera, float renderScale) {
     CameraData data;
     data.camera = &camera;
     data.renderScale = renderScale;
+    data.isStereoEnabled = GraphicsDevice::StereoEnabled();
     Rect rect{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     if (const auto* settings = camera.GetComponent<CameraPipelineData>()) {
         data.renderType = settings->RenderType();

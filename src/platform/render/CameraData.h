@@ -101,6 +101,7 @@ struct CameraData {
     // Set by the renderer: its colour attachment is a texture, not the
     // camera's final target.
     bool renderIntoTexture = false;
+    bool isStereoEnabled = false;
     Vector3 worldSpaceCameraPos;
 
     Matrix4x4 GetViewMatrix() const { return mView; }

@@ -29,10 +29,17 @@ void CommandBuffer::SetGlobalDepthBias(float bias, float slopeBias) {
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target) {
     Add(CommandType::SetRenderTarget).target = target;
 }
-void CommandBuffer::ClearRenderTarget(int clearFlags, const Color& color) {
+void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
+    Command& c = Add(CommandType::SetRenderTarget);
+    c.target = color;
+    c.depthTarget = depth;
+}
+void CommandBuffer::ClearRenderTarget(int clearFlags, const Color& color, float depth, int stencil) {
     Command& c = Add(CommandType::ClearRenderTarget);
     c.clearFlags = clearFlags;
     c.color = color;
+    c.clearDepth = depth;
+    c.clearStencil = stencil;
 }
 void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
                          const Material* material, int pass) {
@@ -41,6 +48,13 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTarge
     c.target = destination;
     c.material = material;
     c.pass = pass;
+}
+void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
+                         RenderBufferLoadAction loadAction, RenderBufferStoreAction storeAction,
+                         const Material* material, int pass) {
+    Blit(source, destination, material, pass);
+    mCommands.back().loadAction = loadAction;
+    mCommands.back().storeAction = storeAction;
 }
 void CommandBuffer::GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor, FilterMode filter) {
     Command& c = Add(CommandType::GetTemporaryRT);

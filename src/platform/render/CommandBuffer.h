@@ -10,6 +10,7 @@
 #include "platform/render/ShaderGlobals.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,19 @@ enum class CommandType {
     EndSample,
     DrawRenderers,
     DrawShadows,
+    // Stereo rendering brackets.
+    StartMultiEye,
+    StopMultiEye,
     // Recorded by the render context itself.
     SetupCameraProperties,
     RenderCamera,
 };
 
 enum ClearFlag : int { ClearNone = 0, ClearColor = 1, ClearDepth = 2, ClearStencil = 4 };
+
+// What a blit does with the target's previous contents and its result.
+enum class RenderBufferLoadAction { Load, Clear, DontCare };
+enum class RenderBufferStoreAction { Store, Resolve, StoreAndResolve, DontCare };
 
 // One recorded call; only the members of its kind are set.
 struct Command {
@@ -51,6 +59,10 @@ struct Command {
     int nameId = 0;    // property or temporary id
     RenderTargetIdentifier source;
     RenderTargetIdentifier target;
+    // A render target's depth attachment, when set apart from its colour.
+    std::optional<RenderTargetIdentifier> depthTarget;
+    RenderBufferLoadAction loadAction = RenderBufferLoadAction::Load;
+    RenderBufferStoreAction storeAction = RenderBufferStoreAction::Store;
     const Material* material = nullptr;
     int pass = -1;
     Rect rect;
@@ -61,6 +73,8 @@ struct Command {
     float slope = 0;
     Color color;
     int clearFlags = ClearNone;
+    float clearDepth = 1;
+    int clearStencil = 0;
     RenderTextureDescriptor descriptor;
     FilterMode filter = FilterMode::Point;
     GlobalTexture texture;
@@ -85,9 +99,13 @@ public:
     void DisableScissorRect();
     void SetGlobalDepthBias(float bias, float slopeBias);
     void SetRenderTarget(const RenderTargetIdentifier& target);
-    void ClearRenderTarget(int clearFlags, const Color& color);
+    void SetRenderTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth);
+    void ClearRenderTarget(int clearFlags, const Color& color, float depth = 1, int stencil = 0);
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
               const Material* material = nullptr, int pass = -1);
+    void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
+              RenderBufferLoadAction loadAction, RenderBufferStoreAction storeAction, const Material* material,
+              int pass);
     void GetTemporaryRT(int nameId, const RenderTextureDescriptor& descriptor, FilterMode filter = FilterMode::Point);
     void ReleaseTemporaryRT(int nameId);
     void SetGlobalFloat(int nameId, float value);

@@ -49,23 +49,33 @@ public:
     virtual void OnCameraCleanup(CommandBuffer& /*cmd*/) {}
 
     // Where the pass draws; without a call, the renderer's attachments.
-    void ConfigureTarget(const RenderTargetIdentifier& color) { mTarget = color; }
+    void ConfigureTarget(const RenderTargetIdentifier& color) {
+        mTarget = color;
+        mDepthTarget.reset();
+    }
+    void ConfigureTarget(const RenderTargetIdentifier& color, const RenderTargetIdentifier& depth) {
+        mTarget = color;
+        mDepthTarget = depth;
+    }
     void ConfigureClear(int clearFlags, const Color& color) {
         mClearFlags = clearFlags;
         mClearColor = color;
     }
     const std::optional<RenderTargetIdentifier>& ConfiguredTarget() const noexcept { return mTarget; }
+    const std::optional<RenderTargetIdentifier>& ConfiguredDepthTarget() const noexcept { return mDepthTarget; }
     int ConfiguredClearFlags() const noexcept { return mClearFlags; }
     const Color& ConfiguredClearColor() const noexcept { return mClearColor; }
     // Forgets the target and clear (done by the renderer every frame).
     void ResetTarget() {
         mTarget.reset();
+        mDepthTarget.reset();
         mClearFlags = ClearNone;
         mClearColor = Color{0, 0, 0, 0};
     }
 
 private:
     std::optional<RenderTargetIdentifier> mTarget;
+    std::optional<RenderTargetIdentifier> mDepthTarget;
     int mClearFlags = ClearNone;
     Color mClearColor{0, 0, 0, 0};
 };
@@ -79,6 +89,9 @@ public:
 
     std::string name;
     bool isActive = true;
+    // Declared by features whose passes may merge into native render
+    // passes; the stand-in only keeps it.
+    bool isCompatibleWithNativeRenderPass = false;
 
     virtual void Create() = 0;
     virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& renderingData) = 0;

@@ -105,6 +105,11 @@ ScriptableRenderer* RenderPipeline::Renderer(int index) {
     return renderers[static_cast<std::size_t>(index)].get();
 }
 
+ScriptableRenderer* RenderPipeline::DefaultRenderer() {
+    const auto& asset = State().asset;
+    return asset ? Renderer(asset->defaultRendererIndex) : nullptr;
+}
+
 RenderPipeline::CameraCallback& RenderPipeline::BeginCameraRendering() { return State().begin; }
 RenderPipeline::CameraCallback& RenderPipeline::EndCameraRendering() { return State().end; }
 
@@ -147,6 +152,7 @@ void RenderPipeline::Reset() {
     state.last = FrameRecord{};
     VolumeManager::Reset();
     SceneCameras::Reset();
+    ScriptableRenderContext::SetDrawObserver(nullptr);
 }
 
 }  // namespace Engine::Rendering

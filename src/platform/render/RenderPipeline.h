@@ -56,6 +56,8 @@ public:
     static const std::shared_ptr<RenderPipelineAsset>& ActiveAsset();
     // The renderer built for an asset's renderer, or none.
     static ScriptableRenderer* Renderer(int index = 0);
+    // The renderer of the active asset's default renderer index, or none.
+    static ScriptableRenderer* DefaultRenderer();
 
     static CameraCallback& BeginCameraRendering();
     static CameraCallback& EndCameraRendering();

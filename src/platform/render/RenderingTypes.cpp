@@ -1,6 +1,7 @@
 #include "platform/render/RenderingTypes.h"
 
 #include "platform/engine/EngineTypes.h"
+#include "platform/engine/asset/Material.h"
 #include "platform/render/Bloom.h"
 #include "platform/render/CameraData.h"
 #include "platform/render/Vignette.h"
@@ -8,7 +9,10 @@
 
 #include "framework/base/Type.h"
 
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace Engine::Rendering {
 
@@ -21,6 +25,12 @@ void RegisterRenderingTypes() {
         VolumeManager::RegisterComponentType<Bloom>();
         VolumeManager::RegisterComponentType<Vignette>();
     });
+    RegisterBuiltinShaders();
+}
+
+void RegisterBuiltinShaders() {
+    Shader::Add(std::make_shared<Shader>("Hidden/Internal-DepthNormalsTexture", std::vector<std::string>{},
+                                         std::vector<std::string>{"DepthOnly"}));
 }
 
 }  // namespace Engine::Rendering

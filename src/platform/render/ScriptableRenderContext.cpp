@@ -15,6 +15,7 @@ namespace {
 
 bool Selects(const Renderer& renderer, const DrawingSettings& drawing, const FilteringSettings& filtering) {
     if ((filtering.layerMask & (1 << renderer.Layer())) == 0) return false;
+    if (!filtering.sortingLayerRange.Contains(renderer.SortingLayerValue())) return false;
     for (const auto& material : renderer.SharedMaterials()) {
         if (!material || !filtering.renderQueueRange.Contains(material->RenderQueue())) continue;
         std::shared_ptr<const Shader> shader = material->Shader();
@@ -25,6 +26,11 @@ bool Selects(const Renderer& renderer, const DrawingSettings& drawing, const Fil
         }
     }
     return false;
+}
+
+std::function<void(const DrawRecord&)>& DrawObserver() {
+    static std::function<void(const DrawRecord&)> observer;
+    return observer;
 }
 
 int LowestQueue(const Renderer& renderer) {
@@ -87,14 +93,19 @@ void ScriptableRenderContext::NoteWrite(const RenderTargetIdentifier& target) {
 }
 
 void ScriptableRenderContext::DrawRenderers(const CullingResults& culling, const DrawingSettings& drawing,
-                                            const FilteringSettings& filtering, const RenderStateBlock*) {
+                                            const FilteringSettings& filtering, const RenderStateBlock* stateBlock) {
     auto record = std::make_shared<DrawRecord>();
     for (const ShaderTagId& tag : drawing.shaderTags) record->shaderTags.push_back(tag.name);
     record->sorting = drawing.sorting;
     record->renderQueueRange = filtering.renderQueueRange;
     record->layerMask = filtering.layerMask;
+    record->sortingLayerRange = filtering.sortingLayerRange;
     record->overrideMaterial = drawing.overrideMaterial.get();
+    record->overrideMaterialPassIndex = drawing.overrideMaterialPassIndex;
     record->overrideShader = drawing.overrideShader.get();
+    record->overrideShaderPassIndex = drawing.overrideShaderPassIndex;
+    record->perObjectData = drawing.perObjectData;
+    if (stateBlock) record->stateBlock = *stateBlock;
     record->enableDynamicBatching = drawing.enableDynamicBatching;
     record->enableInstancing = drawing.enableInstancing;
     std::vector<const Renderer*> drawn;
@@ -105,10 +116,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling, const
     std::stable_sort(drawn.begin(), drawn.end(),
                      [](const Renderer* a, const Renderer* b) { return LowestQueue(*a) < LowestQueue(*b); });
     for (const Renderer* renderer : drawn) record->drawn.push_back(renderer->Name());
+    if (const auto& observer = DrawObserver()) observer(*record);
     Command command;
     command.type = CommandType::DrawRenderers;
     command.draw = std::move(record);
     mRecord.commands.push_back(std::move(command));
+}
+
+void ScriptableRenderContext::SetDrawObserver(std::function<void(const DrawRecord&)> observer) {
+    DrawObserver() = std::move(observer);
 }
 
 void ScriptableRenderContext::DrawShadows(const CullingResults& culling, int slice) {
@@ -132,6 +148,20 @@ void ScriptableRenderContext::SetupCameraProperties(Camera& camera, bool stereoS
     command.projection = camera.ProjectionMatrix();
     command.target = RenderTargetIdentifier(camera.TargetTexture());
     command.value = stereoSetup ? 1.0f : 0.0f;
+    mRecord.commands.push_back(std::move(command));
+}
+
+void ScriptableRenderContext::StartMultiEye(Camera& camera) {
+    Command command;
+    command.type = CommandType::StartMultiEye;
+    command.name = camera.Name();
+    mRecord.commands.push_back(std::move(command));
+}
+
+void ScriptableRenderContext::StopMultiEye(Camera& camera) {
+    Command command;
+    command.type = CommandType::StopMultiEye;
+    command.name = camera.Name();
     mRecord.commands.push_back(std::move(command));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/Drawing.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,11 +35,17 @@ public:
     void ExecuteCommandBuffer(const CommandBuffer& buffer);
     void DrawRenderers(const CullingResults& culling, const DrawingSettings& drawing,
                        const FilteringSettings& filtering, const RenderStateBlock* stateBlock = nullptr);
+    // Sees every draw before it is recorded; what it throws fails the draw
+    // (tests make draws fail with it). None by default and after a reset.
+    static void SetDrawObserver(std::function<void(const DrawRecord&)> observer);
     // The shadow casters of one slice of the main light's shadow map.
     void DrawShadows(const CullingResults& culling, int slice);
     // Makes the camera's view, projection and target the context's; the
     // record names the camera.
     void SetupCameraProperties(Camera& camera, bool stereoSetup = false);
+    // Bracket the draws of a stereo camera, both eyes at once.
+    void StartMultiEye(Camera& camera);
+    void StopMultiEye(Camera& camera);
     // False for a camera whose frustum is degenerate (near not below far,
     // or no aspect).
     static bool TryGetCullingParameters(const Camera& camera);

@@ -282,9 +282,17 @@ void ScriptableRenderer::Execute(ScriptableRenderContext& context, RenderingData
     }
     context.ExecuteCommandBuffer(*cmd);
     cmd->Clear();
+    // A failing pass ends the camera; the buffer still goes back.
+    struct Return {
+        CommandBuffer* buffer;
+        ~Return() { CommandBufferPool::Release(buffer); }
+    } back{cmd};
     for (ScriptableRenderPass* pass : mQueue) {
         pass->Configure(*cmd, data.cameraData.cameraTargetDescriptor);
-        cmd->SetRenderTarget(pass->ConfiguredTarget().value_or(mColor));
+        if (pass->ConfiguredDepthTarget())
+            cmd->SetRenderTarget(pass->ConfiguredTarget().value_or(mColor), *pass->ConfiguredDepthTarget());
+        else
+            cmd->SetRenderTarget(pass->ConfiguredTarget().value_or(mColor));
         if (pass->ConfiguredClearFlags() != ClearNone)
             cmd->ClearRenderTarget(pass->ConfiguredClearFlags(), pass->ConfiguredClearColor());
         context.ExecuteCommandBuffer(*cmd);
@@ -292,7 +300,6 @@ void ScriptableRenderer::Execute(ScriptableRenderContext& context, RenderingData
         context.Record().passes.push_back(pass->PassName());
         pass->Execute(context, data);
     }
-    CommandBufferPool::Release(cmd);
 }
 
 void ScriptableRenderer::FinishRendering(ScriptableRenderContext& context) {

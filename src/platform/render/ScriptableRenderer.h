@@ -26,6 +26,15 @@ public:
         return mFeatures;
     }
 
+    // The first feature of type T, or none.
+    template <class T>
+    std::shared_ptr<T> FindFeature() const {
+        for (const auto& feature : mFeatures) {
+            if (auto typed = std::dynamic_pointer_cast<T>(feature)) return typed;
+        }
+        return nullptr;
+    }
+
     void EnqueuePass(ScriptableRenderPass* pass);
     // The passes of the camera being set up, in enqueue order until
     // execution sorts them.

@@ -106,7 +106,8 @@ void RawImage::Register() { Framework::RegisterType<RawImage, Graphic>("Engine.U
 void Label::Register() {
     Framework::RegisterType<Label, Graphic>("Engine.UI.Label")
         .AddField(Field<&Label::mText>("text"))
-        .AddField(Field<&Label::mRichText>("richText"));
+        .AddField(Field<&Label::mRichText>("richText"))
+        .AddField(Field<&Label::mAlignment>("alignment"));
 }
 
 }  // namespace Engine::UI

@@ -8,6 +8,7 @@
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/object/Camera.h"
+#include "platform/ui/TextAnchor.h"
 #include "platform/ui/UIBehaviour.h"
 
 #include <memory>
@@ -134,19 +135,23 @@ private:
     Engine::Rect mUVRect{0, 0, 1, 1};
 };
 
-// Text only: nothing measures it.
+// Text only: nothing measures it. One component serves both kinds of label:
+// the rich-text kind reads markup in its text, the plain kind shows it as is.
 class Label final : public Graphic {
 public:
     const std::string& Text() const noexcept { return mText; }
     void SetText(std::string value) { mText = std::move(value); }
     bool RichText() const noexcept { return mRichText; }
     void SetRichText(bool value) noexcept { mRichText = value; }
+    TextAnchor Alignment() const noexcept { return mAlignment; }
+    void SetAlignment(TextAnchor value) noexcept { mAlignment = value; }
 
     static void Register();
 
 private:
     std::string mText;
     bool mRichText = true;
+    TextAnchor mAlignment = TextAnchor::UpperLeft;
 };
 
 }  // namespace Engine::UI

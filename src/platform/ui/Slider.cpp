@@ -12,7 +12,8 @@ void Slider::Register() {
     Framework::RegisterType<Slider, UIBehaviour>("Engine.UI.Slider")
         .AddField(Engine::Field<&Slider::mMinValue>("minValue"))
         .AddField(Engine::Field<&Slider::mMaxValue>("maxValue"))
-        .AddField(Engine::Field<&Slider::mValue>("value"));
+        .AddField(Engine::Field<&Slider::mValue>("value"))
+        .AddField(Engine::Field<&Slider::mDirection>("direction"));
 }
 
 }  // namespace Engine::UI

@@ -2,11 +2,18 @@
 
 #include "platform/ui/UIBehaviour.h"
 
+#include <cstdint>
+
 namespace Engine::UI {
 
 // A bar that shows a value between its minimum and maximum; nothing draws it.
 class Slider final : public UIBehaviour {
 public:
+    // Where the bar grows from.
+    enum class Direction : std::int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+
+    Direction GetDirection() const noexcept { return mDirection; }
+    void SetDirection(Direction value) noexcept { mDirection = value; }
     float Value() const noexcept { return mValue; }
     // Kept inside [MinValue, MaxValue].
     void SetValue(float value) noexcept;
@@ -19,6 +26,7 @@ private:
     float mMinValue = 0;
     float mMaxValue = 1;
     float mValue = 0;
+    Direction mDirection = Direction::LeftToRight;
 };
 
 }  // namespace Engine::UI

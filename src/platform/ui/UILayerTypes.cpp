@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/MaskableGraphic.h"
 #include "platform/ui/MeshEffect.h"
@@ -48,6 +49,8 @@ void RegisterUILayerTypes() {
         ScrollView::Register();
         LoopScrollView::Register();
         Slider::Register();
+        LayoutGroup::Register();
+        GridLayoutGroup::Register();
         Shadow::Register();
     });
 }

@@ -23,6 +23,10 @@ std::vector<ShaderTagId> MakeTagList(const std::vector<std::string>& passNames) 
     return tags;
 }
 
+SortingCriteria SortingFor(::RenderPipelineExtensions::RenderQueueType queue, SortingCriteria cameraOpaqueSort) {
+    return queue == RenderQueueType::Transparent ? SortingCriteria::CommonTransparent : cameraOpaqueSort;
+}
+
 int RaisedEvent(int event) { return std::max(event, static_cast<int>(BeforeRenderingPrePasses)); }
 
 }  // namespace RenderPipelineExtensions

@@ -20,6 +20,10 @@ struct FilterSettings {
 Engine::Rendering::FilteringSettings MakeFiltering(::RenderPipelineExtensions::RenderQueueType queue, int layerMask);
 std::vector<Engine::Rendering::ShaderTagId> MakeTagList(const std::vector<std::string>& passNames);
 
+// Common transparent for the transparent queue, else the camera's own.
+Engine::Rendering::SortingCriteria SortingFor(::RenderPipelineExtensions::RenderQueueType queue,
+                                              Engine::Rendering::SortingCriteria cameraOpaqueSort);
+
 // Feature events below the pre-passes are raised to them.
 int RaisedEvent(int event);
 

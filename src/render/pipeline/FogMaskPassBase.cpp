@@ -22,8 +22,7 @@ void FogMaskPassBase::Dispose() {
 }
 
 SortingCriteria FogMaskPassBase::Sorting(const CameraData& camera) const {
-    return renderQueueType == RenderQueueType::Transparent ? SortingCriteria::CommonTransparent
-                                                           : camera.defaultOpaqueSortFlags;
+    return SortingFor(renderQueueType, camera.defaultOpaqueSortFlags);
 }
 
 void FogMaskPassBase::PrepareTarget(const Engine::RenderTextureDescriptor& descriptor, const Engine::Color& clear) {

@@ -6,6 +6,7 @@
 #include "media/MediaTypes.h"
 #include "media/localization/LanguageChangeEventArgs.h"
 #include "support/Throws.h"
+#include "support/media/FakeLocalizationHelper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,48 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Serves dictionaries by per-language asset name; asynchronous reads wait
-// for Complete().
-class FakeLocalizationHelper final : public ILocalizationHelper {
-public:
-    Language system = Language::French;
-    std::map<std::string, Dictionary> assets;  // "package/asset"
-    std::vector<std::string> reads;
-    std::vector<std::pair<std::string, LoadCompleted>> pending;
-    int destroyed = 0;
-    bool failAsync = false;
-
-    Language SystemLang() const override { return system; }
-    std::unique_ptr<Dictionary> LoadConfig(std::string_view packageName, std::string_view assetName) override {
-        const std::string name = Name(packageName, assetName);
-        reads.push_back("sync " + name);
-        return Find(name);
-    }
-    void LoadConfigAsync(std::string_view packageName, std::string_view assetName, LoadCompleted complete) override {
-        const std::string name = Name(packageName, assetName);
-        reads.push_back("async " + name);
-        if (failAsync) throw FrameworkException("AssetHelper is invalid.");
-        pending.emplace_back(name, std::move(complete));
-    }
-    void Destroy() override { ++destroyed; }
-
-    // Finishes the reads waiting now, in order; the ones they start wait.
-    void Complete() {
-        auto waiting = std::move(pending);
-        pending.clear();
-        for (auto& [name, complete] : waiting) complete(Find(name));
-    }
-
-private:
-    static std::string Name(std::string_view packageName, std::string_view assetName) {
-        return std::string(packageName) + "/" + std::string(assetName);
-    }
-    std::unique_ptr<Dictionary> Find(const std::string& name) const {
-        const auto found = assets.find(name);
-        return found != assets.end() ? std::make_unique<Dictionary>(found->second) : nullptr;
-    }
-};
+using Testing::FakeLocalizationHelper;
 
 // Counts its calls; its address makes each instance's callback distinct.
 struct Waiter {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace Framework::Net {
@@ -124,6 +125,7 @@ TEST(TcpConnectionIntegration, ResultsNameTheSocketError) {
         TcpFramingPeer peer(c.mode);
         Client client;
         ASSERT_EQ(client.Connect("127.0.0.1", peer.Port()), "Success") << c.mode;
+        if (std::string_view(c.mode) == "reset") client.connection->Send(Bytes{1});
         EXPECT_EQ(client.CloseText(), c.close) << c.mode;
         EXPECT_FALSE(client.connection->Connected());
     }

@@ -14,6 +14,7 @@ import asyncio
 import hashlib
 import json
 import sys
+import time
 
 import websockets
 from google.protobuf import json_format
@@ -75,6 +76,12 @@ class Server:
         self.init_push = {}  # InitPush fields sent after each login
         self.refused = {}  # request name -> (code, message) answered as a failure
         self.next_group = 0
+        # Relations, keyed by user id.
+        self.users = {}  # user id -> profile fields seeded by "users"
+        self.friends = {}  # user id -> {friend id -> {"createAt", "gameExtra"}}
+        self.applies = []  # pending applications: {"fromId", "toId", "reason", "gameExtra", "sendTime"}
+        self.blocks = {}  # user id -> [blocked ids], in the order blocked
+        self.outbox = []  # (user id, push name, message) sent after the answer
 
     # -- WebSocket side -------------------------------------------------
     async def process_request(self, path, headers):
@@ -141,6 +148,7 @@ class Server:
             await websocket.send(frame)
         if net.msgId == "SendMessageReq" and message.result.success:
             await self.fan_out(conn, payload, message)
+        await self.flush_pushes()
 
     def answer(self, conn, name, req):
         ok = {"success": True}
@@ -197,9 +205,116 @@ class Server:
             return "WSPingRet", build("WSPingRet", {"appId": req.appId, "userId": str(req.userId),
                                                     "pongTime": str(req.pingTime)})
         if name == "UserInfoReq":
-            results = [{"result": ok, "userId": str(uid), "userInfo": {"userId": str(uid), "userName": "user%d" % uid}}
-                       for uid in req.userIdList]
+            results = [{"result": ok, "userId": str(uid), "userInfo": self.profile(uid)} for uid in req.userIdList]
             return "UserInfoRet", build("UserInfoRet", {"resultList": results})
+        return self.relation_answer(name, req)
+
+    # -- relations --------------------------------------------------------
+    def profile(self, uid):
+        fields = {"userId": str(uid), "userName": "user%d" % uid}
+        fields.update(self.users.get(int(uid), {}))
+        return fields
+
+    def sender(self, uid):
+        return {"userId": str(uid), "userInfo": self.profile(uid)}
+
+    def push_to(self, uid, name, fields):
+        self.outbox.append((int(uid), name, build(name, fields)))
+
+    async def flush_pushes(self):
+        pending, self.outbox = self.outbox, []
+        for uid, name, message in pending:
+            for ws, role in list(self.connections.values()):
+                if str(role) == str(uid):
+                    await ws.send(envelope(name, message))
+
+    def apply_fields(self, apply, other):
+        fields = {"appId": int(self.args.app_id), "fromId": str(apply["fromId"]), "toId": str(apply["toId"]),
+                  "reason": apply["reason"], "sendTime": str(apply["sendTime"]), "otherInfo": self.sender(other)}
+        if apply["gameExtra"] is not None:
+            fields["gameExtra"] = apply["gameExtra"]
+        return fields
+
+    def befriend(self, a, b):
+        now = int(time.time() * 1000)
+        self.friends.setdefault(a, {})[b] = {"createAt": now, "gameExtra": None}
+        self.friends.setdefault(b, {})[a] = {"createAt": now, "gameExtra": None}
+        self.push_to(a, "FriendPush", {"appId": int(self.args.app_id), "friendId": str(b), "isAdd": True,
+                                       "friendInfo": self.sender(b)})
+        self.push_to(b, "FriendPush", {"appId": int(self.args.app_id), "friendId": str(a), "isAdd": True,
+                                       "friendInfo": self.sender(a)})
+
+    def relation_answer(self, name, req):
+        ok = {"success": True}
+        if name == "SendFriApplyReq":
+            source, target = req.userId, req.toId
+            self.applies = [a for a in self.applies if not (a["fromId"] == source and a["toId"] == target)]
+            apply = {"fromId": source, "toId": target, "reason": req.reason, "sendTime": int(time.time() * 1000),
+                     "gameExtra": req.gameExtra if req.HasField("gameExtra") else None}
+            self.applies.append(apply)
+            self.push_to(target, "FriApply", self.apply_fields(apply, source))
+            return "SendFriApplyRet", build("SendFriApplyRet", {"result": ok})
+        if name == "FriApplyListReq":
+            uid = req.userId
+            received = [self.apply_fields(a, a["fromId"]) for a in self.applies if a["toId"] == uid]
+            sent = [self.apply_fields(a, a["toId"]) for a in self.applies if a["fromId"] == uid]
+            return "FriApplyListRet", build("FriApplyListRet", {"result": ok, "sendApplies": sent,
+                                                                "receiveApplies": received})
+        if name == "DealFriApplyReq":
+            uid, source = req.userId, req.fromId
+            found = [a for a in self.applies if a["fromId"] == source and a["toId"] == uid]
+            if not found:
+                # Withdrawn, or already dealt with.
+                return "DealFriApplyRet", build("DealFriApplyRet", {"result": {"success": False, "opCode": -803}})
+            self.applies = [a for a in self.applies if a not in found]
+            if req.status == 0:
+                self.befriend(uid, source)
+            return "DealFriApplyRet", build("DealFriApplyRet", {"result": ok})
+        if name == "FriendListReq":
+            entries = []
+            for friend, entry in self.friends.get(req.userId, {}).items():
+                fields = {"friendId": str(friend), "createAt": str(entry["createAt"])}
+                if entry["gameExtra"] is not None:
+                    fields["gameExtra"] = entry["gameExtra"]
+                entries.append(fields)
+            return "FriendListRet", build("FriendListRet", {"result": ok, "friends": entries})
+        if name == "DeleteFriendReq":
+            uid, other = req.userId, req.friendId
+            self.friends.get(uid, {}).pop(other, None)
+            if self.friends.get(other, {}).pop(uid, None) is not None:
+                self.push_to(other, "FriendPush", {"appId": int(self.args.app_id), "friendId": str(uid),
+                                                   "isAdd": False, "friendInfo": self.sender(uid)})
+            return "DeleteFriendRet", build("DeleteFriendRet", {"result": ok})
+        if name == "SetFriendExtraReq":
+            entry = self.friends.get(req.userId, {}).get(req.friendId)
+            if entry is None:
+                return "SetFriendExtraRet", build("SetFriendExtraRet", {"result": {"success": False, "opCode": -1}})
+            entry["gameExtra"] = req.gameExtra
+            return "SetFriendExtraRet", build("SetFriendExtraRet", {"result": ok})
+        if name == "BlockListReq":
+            blocks = self.blocks.get(req.userId, [])
+            return "BlockListRet", build("BlockListRet", {"result": ok, "appId": req.appId, "userId": str(req.userId),
+                                                          "blocks": [str(b) for b in blocks]})
+        if name == "BlockActionReq":
+            blocks = self.blocks.setdefault(req.userId, [])
+            for blocked in req.blocks:
+                if req.isAdd and blocked not in blocks:
+                    blocks.append(blocked)
+                elif not req.isAdd and blocked in blocks:
+                    blocks.remove(blocked)
+            return "BlockActionRet", build("BlockActionRet", {"result": ok})
+        if name == "UserSearchReq":
+            # A user matches by id or by a part of the name, on the servers asked (all when none).
+            key = req.key.strip()
+            known = set(self.users) | {int(role) for _, role in self.connections.values() if str(role).isdigit()}
+            found = []
+            for uid in sorted(known):
+                fields = self.profile(uid)
+                if req.serverIds and int(fields.get("serverId", 0)) not in req.serverIds:
+                    continue
+                if key == str(uid) or (key and key in fields["userName"]):
+                    found.append(self.sender(uid))
+            return "UserSearchRet", build("UserSearchRet", {"result": ok, "users": found})
         return None
 
     async def fan_out(self, conn, req, ret):
@@ -264,6 +379,10 @@ class Server:
                     "commonPart": {"channelType": command.get("type", 1), "channelId": channel,
                                    "senderUserId": str(command.get("sender", 77)), "content": "seeded"},
                     "serverPart": {"messageId": str(self.next_message_id), "serverTime": "1700000000000"}})
+        elif kind == "users":
+            # Profiles the server knows: {"users": [{"userId", "userName", "serverId", ...}]}.
+            for fields in command["users"]:
+                self.users[int(fields["userId"])] = {k: v for k, v in fields.items() if k != "userId"}
         elif kind == "loginPushes":
             self.login_pushes = bool(command["on"])
         elif kind == "close":

@@ -20,7 +20,8 @@ connection in the one mode given on the command line:
                   send, but every message as one frame, never chunked;
                   "@N" stands for N bytes of letters with no serial
   close           closes each connection in order right away
-  reset           resets each connection (SO_LINGER 0) right away
+  reset           resets each connection (SO_LINGER 0) once it has read a
+                  byte from it
 Any frame that breaks the format ends the peer with a line "bad frame".
 """
 
@@ -93,6 +94,9 @@ async def serve(mode, args, reader, writer):
             writer.close()
             return
         if mode == "reset":
+            # Only once the client has written: a reset that came before its
+            # connect finished would fail the connect instead of the read.
+            await reader.read(1)
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             writer.transport.abort()
             return

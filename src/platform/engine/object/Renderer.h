@@ -41,6 +41,9 @@ public:
     // Order within its sorting layer; higher draws later.
     int SortingOrder() const noexcept { return mSortingOrder; }
     void SetSortingOrder(int order) noexcept { mSortingOrder = order; }
+    // The value of its sorting layer; 0 is the default layer.
+    int SortingLayerValue() const noexcept { return mSortingLayerValue; }
+    void SetSortingLayerValue(int value) noexcept { mSortingLayerValue = value; }
     bool ShadowCasting() const noexcept { return mShadowCasting; }
     void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
     bool ReceiveShadows() const noexcept { return mReceiveShadows; }
@@ -67,6 +70,7 @@ private:
     MaterialPropertyBlock mPropertyBlock;
     int mLayer = 0;
     int mSortingOrder = 0;
+    int mSortingLayerValue = 0;
     bool mShadowCasting = true;
     bool mReceiveShadows = true;
     bool mVisible = true;
