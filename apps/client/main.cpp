@@ -1,6 +1,11 @@
 // corvel-client: the client core on this machine, with the engine's and the
 // platform's stand-ins. It boots the start scene of its data folder and runs
-// frames at the target frame rate until it is asked to quit.
+// frames at the target frame rate until it is asked to quit. Without a
+// manifest URL it serves itself the sample content from an embedded dev
+// server on 127.0.0.1.
+#include "DevServer.h"
+#include "TerminalView.h"
+
 #include "engine/EngineFrameworkTypes.h"
 #include "engine/analytics/GAReportUtility.h"
 #include "engine/io/NativeAssetPlugin.h"
@@ -14,9 +19,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Scenes.h"
 #include "platform/engine/services/Application.h"
+#include "platform/engine/services/BuiltinResources.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/LoadTimeHooks.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/script/ScriptHost.h"
 #include "platform/java/JavaClassPaths.h"
 #include "platform/java/JavaPlayer.h"
 #include "platform/java/JniJavaBridge.h"
@@ -27,6 +34,7 @@
 #include "ui/engine/UIEngineTypes.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/rand.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +51,8 @@
 #include <string_view>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 std::atomic<bool> gStop{false};
@@ -54,13 +64,35 @@ void Stage(std::string_view line) { std::cout << "[corvel-client] " << line << s
 struct Options {
     std::filesystem::path data = CORVEL_CLIENT_DATA_DIR;
     std::optional<long> frames;
+    std::optional<std::string> manifestUrl;
 };
+
+// Slow enough that the download's progress can be watched, quick enough
+// for a run of a few seconds.
+constexpr std::int64_t kEmbeddedBytesPerSecond = 2 * 1024 * 1024;
+constexpr std::int32_t kEmbeddedChatAppId = 7;
+constexpr std::int64_t kEmbeddedChatServerId = 3;
+
+// The embedded chat service's secret, new for every run and kept in memory.
+std::string NewChatSecret() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the chat secret");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string secret;
+    for (const unsigned char b : bytes) {
+        secret.push_back(hex[b >> 4]);
+        secret.push_back(hex[b & 0xF]);
+    }
+    return secret;
+}
 
 [[noreturn]] void Usage(int status) {
     (status == 0 ? std::cout : std::cerr)
-        << "usage: corvel-client [--data FOLDER] [--frames N]\n"
-           "  --data FOLDER  the folder with client.json and the start scene (default: the built-in one)\n"
-           "  --frames N     quit after N frames\n"
+        << "usage: corvel-client [--data FOLDER] [--frames N] [--manifest-url URL]\n"
+           "  --data FOLDER       the folder with client.json and the start scene (default: the built-in one)\n"
+           "  --frames N          quit after N frames\n"
+           "  --manifest-url URL  the manifest server (https, or http on this machine); without it an\n"
+           "                      embedded dev server on 127.0.0.1 serves the sample content\n"
            "SIGINT and SIGTERM ask the client to quit.\n";
     std::exit(status);
 }
@@ -78,6 +110,8 @@ Options ParseOptions(int argc, char** argv) {
             const long frames = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end != '\0' || frames < 0) Usage(2);
             options.frames = frames;
+        } else if (arg == "--manifest-url") {
+            options.manifestUrl = argv[++i];
         } else {
             Usage(2);
         }
@@ -129,12 +163,31 @@ void UseApplicationPackage(const std::filesystem::path& archive) {
 }
 
 int Run(const Options& options) {
-    const nlohmann::json config = ReadConfiguration(options.data / "client.json");
+    nlohmann::json config = ReadConfiguration(options.data / "client.json");
+    std::unique_ptr<Corvel::Dev::DevServer> devServer;
+    if (options.manifestUrl) {
+        config["servers"]["manifestUrl"] = *options.manifestUrl;
+    } else {
+        Corvel::Dev::DevServer::Options serverOptions;
+        serverOptions.contentFolder = CORVEL_SAMPLE_CONTENT_HOST;
+        serverOptions.bytesPerSecond = kEmbeddedBytesPerSecond;
+        serverOptions.log = [](std::string_view line) { std::cerr << "[corvel-devserver] " << line << std::endl; };
+        std::string secret = NewChatSecret();
+        serverOptions.chat = std::make_shared<Corvel::Dev::ChatService>(kEmbeddedChatAppId, secret, serverOptions.log);
+        devServer = std::make_unique<Corvel::Dev::DevServer>(std::move(serverOptions));
+        config["servers"]["manifestUrl"] = devServer->ManifestUrl();
+        Engine::ScriptHost::SetChatSettings(Engine::ScriptHost::ChatSettings{
+            "ws://127.0.0.1:" + std::to_string(devServer->Port()) + "/chat", kEmbeddedChatAppId, kEmbeddedChatServerId,
+            std::move(secret)});
+        Stage("embedded dev server on " + devServer->BaseUrl() + ", chat on /chat");
+    }
     Engine::ApplicationInfo info = Engine::ApplicationInfo::FromEnvironment(
         config.value("identifier", std::string("com.corvel.client")), config.value("version", std::string("1.0.0")));
     info.dataPath = options.data.string();
     Engine::Application::Configure(info);
     Engine::Reset();
+    // The resources built into the application, such as the in-loading texts.
+    Engine::BuiltinResources::SetRoot(CORVEL_CLIENT_RESOURCES_DIR);
     Stage("application configured: data " + info.dataPath + ", persistent " + info.persistentDataPath);
 
     Java::JniJavaBridge::Options jvm;
@@ -164,6 +217,7 @@ int Run(const Options& options) {
     std::signal(SIGINT, &OnStopSignal);
     std::signal(SIGTERM, &OnStopSignal);
     Stage("running; SIGINT or SIGTERM quits");
+    CorvelClient::TerminalView view(std::cout, ::isatty(STDOUT_FILENO) == 1);
     long frames = 0;
     auto next = std::chrono::steady_clock::now();
     while (!Engine::Application::QuitRequested()) {
@@ -176,6 +230,7 @@ int Run(const Options& options) {
             break;
         }
         Engine::RunFrame();
+        view.Frame();
         // The start scene goes live at the end of the first frame, and the
         // entry starts the registry as it wakes.
         if (++frames == 1) {
@@ -190,11 +245,14 @@ int Run(const Options& options) {
             next = std::chrono::steady_clock::now();
         }
     }
+    view.Close();
     Stage("quitting after " + std::to_string(frames) + " frames");
     // Tearing the scene down destroys the entry, which shuts the registry
     // and the log down.
     Engine::Reset();
     Java::JavaBridge::SetCurrent(nullptr);
+    Engine::ScriptHost::SetChatSettings(std::nullopt);
+    if (devServer) devServer->Stop();
     Stage("shut down");
     return Engine::Application::ExitCode();
 }

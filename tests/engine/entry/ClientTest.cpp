@@ -15,6 +15,10 @@
 
 namespace {
 
+// Nothing listens there: the launch chain keeps asking for its manifest, so
+// the run ends by its frame count or the signal alone.
+constexpr const char* kNoServer = "http://127.0.0.1:9/manifest";
+
 class ClientIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +50,7 @@ protected:
 };
 
 TEST_F(ClientIntegration, BootsPrintsItsStagesAndEndsAfterItsFrames) {
-    Testing::ChildProcess client({CORVEL_CLIENT, "--frames", "120"});
+    Testing::ChildProcess client({CORVEL_CLIENT, "--frames", "120", "--manifest-url", kNoServer});
     const auto lines = LinesUntil(client, "shut down");
     for (const char* stage : {"application configured", "Java bridge embedded", "types registered",
                               "load-time hooks run", "built-in servers and analytics ids installed",
@@ -59,7 +63,7 @@ TEST_F(ClientIntegration, BootsPrintsItsStagesAndEndsAfterItsFrames) {
 }
 
 TEST_F(ClientIntegration, SigintEndsARunningClientCleanly) {
-    Testing::ChildProcess client({CORVEL_CLIENT});
+    Testing::ChildProcess client({CORVEL_CLIENT, "--manifest-url", kNoServer});
     ASSERT_TRUE(Has(LinesUntil(client, "running"), "running"));
     ASSERT_EQ(::kill(client.Pid(), SIGINT), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
