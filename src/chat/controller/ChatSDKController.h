@@ -152,6 +152,9 @@ private:
     void PerformUpdateReadMark(const std::string& channelId, std::int64_t messageId, Api::Success<bool> onSuccess);
     void UpdateReportRemainTimes();
 
+    // The outcome of a one-channel exit: its entry's result.
+    static bool ExitSucceeded(const Protobuf::ExitChannelRet& ret);
+
     // The private sessions.
     std::vector<std::int64_t> GetServerPrivateSessionIds() const;
     Models::CPrivateSession ConvertUserToSession(std::shared_ptr<Protobuf::UserInfo> user);

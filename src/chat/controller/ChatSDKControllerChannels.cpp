@@ -9,6 +9,10 @@ std::string ChatSDKController::PrivateChannelIdPrefix() const { return "P" + std
 std::string ChatSDKController::GroupChannelPrefix() const { return "G" + std::to_string(AppId()) + "_"; }
 std::string ChatSDKController::ActivityChannelIdPrefix() const { return "C_" + std::to_string(AppId()) + "_act_"; }
 
+bool ChatSDKController::ExitSucceeded(const Protobuf::ExitChannelRet& ret) {
+    return ret.channellist_size() > 0 && ret.channellist(0).result().success();
+}
+
 std::string ChatSDKController::CreateActivityChannelId(const std::string& name, const std::string& id) const {
     return ActivityChannelIdPrefix() + name + "_" + id;
 }

@@ -199,7 +199,8 @@ void ChatSDKController::DeletePrivateSession(std::int64_t userId, Api::Success<b
     const auto channelId = ConvertUidToChannelId(userId);
     ReqExitChannel(
         Type(ChannelType::PrivateChat), channelId,
-        [this, channelId, userId, onSuccess](const Protobuf::ExitChannelRet&) {
+        [this, channelId, userId, onSuccess](const Protobuf::ExitChannelRet& ret) {
+            if (!ExitSucceeded(ret)) return;
             DeleteChatData(channelId);
             EventManager::SendEvent(Common::Event::DeletePrivateSessionEvent(channelId, userId));
             if (onSuccess) onSuccess(true);
