@@ -196,6 +196,10 @@ class Server:
         if name == "WSPingReq":
             return "WSPingRet", build("WSPingRet", {"appId": req.appId, "userId": str(req.userId),
                                                     "pongTime": str(req.pingTime)})
+        if name == "SetChannelReadMarkReq":
+            return "SetChannelReadMarkRet", build("SetChannelReadMarkRet", {})
+        if name == "ReportRemainReq":
+            return "ReportRemainRet", build("ReportRemainRet", {"result": ok, "remainTimes": "3"})
         if name == "UserInfoReq":
             results = [{"result": ok, "userId": str(uid), "userInfo": {"userId": str(uid), "userName": "user%d" % uid}}
                        for uid in req.userIdList]
@@ -208,7 +212,11 @@ class Server:
         channel = req.commonPart.channelId
         self.history.setdefault(channel, []).append(info)
         push = build("NewMessagePush", {"messageInfo": info})
-        for other in list(self.members.get(channel, set())):
+        targets = set(self.members.get(channel, set()))
+        # A private message also reaches its receiver, joined or not.
+        if req.commonPart.receiverId:
+            targets |= {c for c, (_, role) in self.connections.items() if role == str(req.commonPart.receiverId)}
+        for other in targets:
             if other != conn and other in self.connections:
                 await self.connections[other][0].send(envelope("NewMessagePush", push))
 
