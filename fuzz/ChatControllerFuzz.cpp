@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         client.OnChatMessageChange(common.channeltype(), common.channelid(), change, list, message, nullptr, &result);
         client.OnDeleteMessagePush(common.channeltype(), common.channelid(), {message});
-    } catch (const Lumenbay::Framework::NotImplementedException&) {
+    } catch (const Framework::NotImplementedException&) {
         if (client.transformGroupMessages) std::abort();
     }
     client.GetChatData(static_cast<Chat::Models::ChannelType>(common.channeltype()), common.channelid());
