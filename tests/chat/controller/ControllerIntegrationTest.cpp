@@ -140,5 +140,35 @@ TEST_F(ControllerIntegrationThreads, MessagesOfOneRaiseTheOthersCountersAndSurvi
     EXPECT_EQ(b->ReportRemainingTimes(), 3);
 }
 
+TEST_F(ControllerIntegrationThreads, JoiningAnAllianceSendsTheProfileFirst) {
+    PumpUntil([&] { return InWorld(*a); });
+    std::vector<std::string> accepted;
+    struct Listener {
+        std::vector<std::string>* names;
+        void On(const Common::Event::UpdateUserEvent& e) { names->push_back(e.UserInfo()->allianceid()); }
+    } listener{&accepted};
+    Common::Event::EventManager::RegisterEvent<Common::Event::UpdateUserEvent>(
+        Framework::MakeDelegate<&Listener::On>(&listener));
+    auto user = *a->UserInfo();
+    user.set_allianceid("88");
+    std::optional<bool> joined;
+    a->JoinAlliance(user, [&](bool ok) { joined = ok; });
+    PumpUntil([&] { return joined.has_value(); });
+    EXPECT_TRUE(*joined);
+    EXPECT_EQ(accepted, std::vector<std::string>{"88"});
+    EXPECT_TRUE(a->IsInChannel(2, a->AllianceChannelId()));
+
+    std::vector<std::string> order;
+    for (const auto& frame : server.Frames()) {
+        const std::string name = frame.value("msgId", "");
+        if (name == "UpdateUserInfoReq" || name == "JoinChannelReq") order.push_back(name);
+    }
+    ASSERT_GE(order.size(), 3u);  // the login's join comes first
+    EXPECT_EQ(order[order.size() - 2], "UpdateUserInfoReq");
+    EXPECT_EQ(order.back(), "JoinChannelReq");
+    Common::Event::EventManager::UnRegisterEvent<Common::Event::UpdateUserEvent>(
+        Framework::MakeDelegate<&Listener::On>(&listener));
+}
+
 }  // namespace
 }  // namespace Lumenbay::Chat::Controller

@@ -35,10 +35,6 @@ public:
     Api::IFriendApi* friendApi = nullptr;
     std::vector<std::pair<std::int32_t, std::string>> errors;
 
-    std::optional<std::string> TryGetGameUserExtra(std::int64_t) override { return std::nullopt; }
-    void GetGameUserExtra(std::int64_t, Api::Success<const std::optional<std::string>&> onSuccess) override {
-        onSuccess(std::nullopt);
-    }
     Api::IFriendApi* GetFriendApi() override { return friendApi; }
     std::int64_t GetCurrentTimestamp() override { return Utils::CUtil::GetCurrentTimeStampMs(); }
 
@@ -90,6 +86,10 @@ public:
     int emojiPushes = 0;
     std::function<void(Protobuf::WantJoinChannel&)> allianceHook;
 
+    std::optional<std::string> TryGetGameUserExtra(std::int64_t) override { return std::nullopt; }
+    void GetGameUserExtra(std::int64_t, Api::Success<const std::optional<std::string>&> onSuccess) override {
+        onSuccess(std::nullopt);
+    }
     void OnChatMessageChange(std::int32_t channelType, const std::string& channelId, Api::MessageChangeType changeType,
                              const Storage::MessageData::CMessageListPtr& messageList,
                              const Models::CMessagePtr& newMessage, const std::shared_ptr<Protobuf::SenderInfo>&,

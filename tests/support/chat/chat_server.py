@@ -198,6 +198,11 @@ class Server:
                                                     "pongTime": str(req.pingTime)})
         if name == "SetChannelReadMarkReq":
             return "SetChannelReadMarkRet", build("SetChannelReadMarkRet", {})
+        if name == "UpdateUserInfoReq":
+            return "UpdateUserInfoRet", build("UpdateUserInfoRet", {"result": ok, "userId": str(req.userInfo.userId)})
+        if name == "MessageReportReq":
+            self.reports_left = max(getattr(self, "reports_left", 3) - 1, 0)
+            return "MessageReportRet", build("MessageReportRet", {"result": ok, "remainTimes": str(self.reports_left)})
         if name == "ReportRemainReq":
             return "ReportRemainRet", build("ReportRemainRet", {"result": ok, "remainTimes": "3"})
         if name == "UserInfoReq":
