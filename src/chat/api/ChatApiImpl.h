@@ -4,6 +4,7 @@
 #include "chat/api/IChatApi.h"
 #include "chat/api/IFriendApi.h"
 #include "chat/common/codec/JsonHelper.h"
+#include "chat/common/codec/PBUtil.h"
 #include "chat/common/log/LogUtil.h"
 #include "chat/common/timer/CTimer.h"
 #include "chat/models/CError.h"
@@ -369,12 +370,7 @@ void ChatApiImpl::SendRequest(std::string_view msgId, const google::protobuf::Me
 template <class T>
 std::optional<T> ChatApiImpl::DecodeGameUser(const std::optional<std::string>& extra) {
     if (!extra) return std::nullopt;
-    try {
-        return Common::Codec::JsonHelper::FromJson<T>(*extra);
-    } catch (const std::exception& e) {
-        Common::Log::LogUtil::Warning(std::string("Game user record unreadable: ") + e.what());
-        return std::nullopt;
-    }
+    return Common::Codec::PBUtil::CvtExtraToGameUser<T>(*extra);
 }
 
 }  // namespace Lumenbay::Chat::Api

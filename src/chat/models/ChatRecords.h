@@ -1,11 +1,13 @@
 #pragma once
 
+#include "chat/common/codec/JsonHelper.h"
 #include "chat/models/CommonResult.h"
 #include "chat/schema/Protobuf.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace Lumenbay::Chat::Models {
 
@@ -16,6 +18,12 @@ struct RedPacketSysNotify {
     std::int32_t PacketId = 0;
     std::int64_t FromId = 0;
     std::int64_t ToId = 0;
+
+    static constexpr auto JsonMembers() {
+        using Common::Codec::Member;
+        return std::tuple{Member("PacketId", &RedPacketSysNotify::PacketId), Member("FromId", &RedPacketSysNotify::FromId),
+                          Member("ToId", &RedPacketSysNotify::ToId)};
+    }
 };
 
 // Content and extras after mentions and replies were packed.

@@ -12,11 +12,12 @@
 
 namespace Lumenbay::Chat::Testing {
 
-// A chat core on the fake socket, frames on the manual clock. The test
+// A chat client on the fake socket, frames on the manual clock. The test
 // plays the server: it answers what the client sent, by request name.
-class ChatApiFixture : public ChatFrameFixture {
+template <class Client>
+class BasicChatApiFixture : public ChatFrameFixture {
 protected:
-    ChatApiFixture() : client(sockets.Creator()) {}
+    BasicChatApiFixture() : client(sockets.Creator()) {}
 
     static Protobuf::UserInfo User(std::int64_t id = 42, std::string allianceId = "") {
         Protobuf::UserInfo user;
@@ -171,10 +172,12 @@ protected:
     }
 
     FakeSockets sockets;
-    TestChatApi client;
+    Client client;
 
 private:
     std::set<std::int32_t> mAnswered;
 };
+
+class ChatApiFixture : public BasicChatApiFixture<TestChatApi> {};
 
 }  // namespace Lumenbay::Chat::Testing

@@ -16,11 +16,53 @@
 
 namespace Lumenbay::Chat::Testing {
 
-// A chat core whose hooks the test sets and whose notifications it keeps.
-class TestChatApi : public Api::ChatApiImpl {
+// The hooks every chat client under test needs, set by the test: the
+// settings, the world key, the features, the friends client, the socket.
+template <class Base>
+class ChatTestHooks : public Base {
 public:
     using SocketFactory = std::function<std::shared_ptr<Net::IWebSocket>(const std::string&, const Net::Websocket::Headers&)>;
 
+    explicit ChatTestHooks(SocketFactory factory) : mFactory(std::move(factory)) {}
+
+    using Base::Connect;
+
+    // What the game hands over.
+    Setting::SettingInfo settings{7, 3, "ws://127.0.0.1:1/chat", std::nullopt, std::nullopt, false, "s3cr3t-value",
+                                  "2.1.0"};
+    std::string worldKey = "w1";
+    Setting::ChatFeatureConfig features;
+    Api::IFriendApi* friendApi = nullptr;
+    std::vector<std::pair<std::int32_t, std::string>> errors;
+
+    Api::IFriendApi* GetFriendApi() override { return friendApi; }
+    std::int64_t GetCurrentTimestamp() override { return Utils::CUtil::GetCurrentTimeStampMs(); }
+
+protected:
+    std::string GetWorldChannelKey() override { return worldKey; }
+    Setting::SettingInfo GetSettingInfo() override { return settings; }
+    Protobuf::AppInfo GetAppInfo() override {
+        Protobuf::AppInfo info;
+        info.set_appname("corvel");
+        return info;
+    }
+    std::shared_ptr<Net::IWebSocket> CreateWebSocket(const std::string& url,
+                                                     const Net::Websocket::Headers& headers) override {
+        return mFactory(url, headers);
+    }
+    void OnError(std::int32_t code, const std::string& msg) override {
+        errors.emplace_back(code, msg);
+        Base::OnError(code, msg);
+    }
+    Setting::ChatFeatureConfig GetChatFeatureConfig() override { return features; }
+
+private:
+    SocketFactory mFactory;
+};
+
+// A chat core whose hooks the test sets and whose notifications it keeps.
+class TestChatApi : public ChatTestHooks<Api::ChatApiImpl> {
+public:
     struct Change {
         std::int32_t channelType;
         std::string channelId;
@@ -30,20 +72,10 @@ public:
         bool hasResult;
     };
 
-    explicit TestChatApi(SocketFactory factory) : mFactory(std::move(factory)) {}
-
-    using ChatApiImpl::Connect;
-
-    // What the game hands over.
-    Setting::SettingInfo settings{7, 3, "ws://127.0.0.1:1/chat", std::nullopt, std::nullopt, false, "s3cr3t-value",
-                                  "2.1.0"};
-    std::string worldKey = "w1";
-    Setting::ChatFeatureConfig features;
-    Api::IFriendApi* friendApi = nullptr;
+    using ChatTestHooks::ChatTestHooks;
 
     // What it heard.
     std::vector<Models::LoginData> logins;
-    std::vector<std::pair<std::int32_t, std::string>> errors;
     std::vector<Change> changes;
     std::vector<Models::ChannelKey> joinedGroups, exitedGroups;
     std::vector<std::string> updatedGroups;
@@ -65,30 +97,12 @@ public:
         changes.push_back({channelType, channelId, changeType, messageList ? messageList->size() : 0, newMessage,
                            responseResult != nullptr});
     }
-    Api::IFriendApi* GetFriendApi() override { return friendApi; }
-    std::int64_t GetCurrentTimestamp() override { return Utils::CUtil::GetCurrentTimeStampMs(); }
 
 protected:
-    std::string GetWorldChannelKey() override { return worldKey; }
-    Setting::SettingInfo GetSettingInfo() override { return settings; }
-    Protobuf::AppInfo GetAppInfo() override {
-        Protobuf::AppInfo info;
-        info.set_appname("corvel");
-        return info;
-    }
-    std::shared_ptr<Net::IWebSocket> CreateWebSocket(const std::string& url,
-                                                     const Net::Websocket::Headers& headers) override {
-        return mFactory(url, headers);
-    }
     void OnLogin(const Models::LoginData& loginData) override { logins.push_back(loginData); }
-    void OnError(std::int32_t code, const std::string& msg) override {
-        errors.emplace_back(code, msg);
-        ChatApiImpl::OnError(code, msg);
-    }
     void OnReqJoinAllianceChannel(Protobuf::WantJoinChannel& channel) override {
         if (allianceHook) allianceHook(channel);
     }
-    Setting::ChatFeatureConfig GetChatFeatureConfig() override { return features; }
     void OnEmojiReplyPush(const Protobuf::EmojiReplyPush&) override { ++emojiPushes; }
     void OnDeleteMessagePush(std::int32_t, const std::string& channelId, const Models::CMessageList& messages) override {
         deletePushes.emplace_back(channelId, messages.size());
@@ -101,9 +115,6 @@ protected:
         updatedGroups.push_back(data.channelbase().channelid());
     }
     void OnExitGroupChannel(const Models::ChannelKey& key) override { exitedGroups.push_back(key); }
-
-private:
-    SocketFactory mFactory;
 };
 
 // Runs engine frames and the client's Update until `done` holds; false

@@ -204,6 +204,15 @@ class Server:
         if name == "WSPingReq":
             return "WSPingRet", build("WSPingRet", {"appId": req.appId, "userId": str(req.userId),
                                                     "pongTime": str(req.pingTime)})
+        if name == "SetChannelReadMarkReq":
+            return "SetChannelReadMarkRet", build("SetChannelReadMarkRet", {})
+        if name == "UpdateUserInfoReq":
+            return "UpdateUserInfoRet", build("UpdateUserInfoRet", {"result": ok, "userId": str(req.userInfo.userId)})
+        if name == "MessageReportReq":
+            self.reports_left = max(getattr(self, "reports_left", 3) - 1, 0)
+            return "MessageReportRet", build("MessageReportRet", {"result": ok, "remainTimes": str(self.reports_left)})
+        if name == "ReportRemainReq":
+            return "ReportRemainRet", build("ReportRemainRet", {"result": ok, "remainTimes": "3"})
         if name == "UserInfoReq":
             results = [{"result": ok, "userId": str(uid), "userInfo": self.profile(uid)} for uid in req.userIdList]
             return "UserInfoRet", build("UserInfoRet", {"resultList": results})
@@ -323,7 +332,11 @@ class Server:
         channel = req.commonPart.channelId
         self.history.setdefault(channel, []).append(info)
         push = build("NewMessagePush", {"messageInfo": info})
-        for other in list(self.members.get(channel, set())):
+        targets = set(self.members.get(channel, set()))
+        # A private message also reaches its receiver, joined or not.
+        if req.commonPart.receiverId:
+            targets |= {c for c, (_, role) in self.connections.items() if role == str(req.commonPart.receiverId)}
+        for other in targets:
             if other != conn and other in self.connections:
                 await self.connections[other][0].send(envelope("NewMessagePush", push))
 
