@@ -1,11 +1,15 @@
-// GPU skinning evaluation: the entity systems on TBB beside a plain
-// single-thread loop over an array of structs doing the same math, and that
-// loop written with Eigen's vectors and quaternions where Eigen is present.
-// "allocs" counts heap allocations per frame.
+// GPU skinning in the entity world. Evaluation and culling: the systems on
+// TBB beside a plain single-thread loop doing the same math, and that loop
+// written with Eigen where Eigen is present. Drawing: Process over visible
+// entities grouped into 1, 10 and 100 render data values. "allocs" counts
+// heap allocations per frame.
 
 #include "platform/entities/World.h"
 #include "render/gpuskin/ecs/SkinningAnimationComponents.h"
+#include "render/gpuskin/ecs/SkinningAnimationCullingSystem.h"
+#include "render/gpuskin/ecs/SkinningAnimationRenderingSystem.h"
 #include "render/gpuskin/ecs/SkinningAnimationSystem.h"
+#include "platform/render/Graphics.h"
 
 #include "support/CountingAllocator.h"
 
@@ -210,6 +214,143 @@ void BM_EigenLoop(benchmark::State& state) {
 BENCHMARK(BM_EigenLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 #endif
 
+// Culling: world boxes, then the six planes.
+constexpr float kPlanes[6][4] = {{1, 0, 0, 50}, {-1, 0, 0, 50}, {0, 1, 0, 50},
+                                 {0, -1, 0, 50}, {0, 0, 1, 50}, {0, 0, -1, 50}};
+
+Engine::Matrix4x4 BenchMatrix(std::size_t i) {
+    const float f = static_cast<float>(i);
+    return Engine::Matrix4x4::TRS({std::fmod(f * 0.37f, 140.0f) - 70, 0, std::fmod(f * 0.11f, 140.0f) - 70},
+                                  Engine::Quaternion::Euler(0, f, 0), {1, 1.5f, 1});
+}
+
+void BM_CullingSystem(benchmark::State& state) {
+    World world;
+    world.AddSystem<SkinningAnimationCullingSystem>();
+    SkinningAnimationCullingMainCamera camera;
+    for (int p = 0; p < 6; ++p) camera[p] = {kPlanes[p][0], kPlanes[p][1], kPlanes[p][2], kPlanes[p][3]};
+    world.CreateSingleton("camera", camera);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(state.range(0)); ++i) {
+        const Entity e = world.CreateEntity();
+        world.AddComponent(e, Engine::Entities::LocalToWorld{BenchMatrix(i)});
+        world.AddComponent(e, SkinningAnimationRenderBounds{{{0, 1, 0}, {0.5f, 1, 0.5f}}});
+        world.AddComponent<SkinningAnimationWorldBounds>(e);
+        world.AddComponent<SkinningAnimationCullingVisible>(e);
+        world.AddComponent<SkinningAnimationActive>(e);
+        const Entity r = world.CreateEntity();
+        world.AddComponent(r, SkinningAnimationRenderer{e});
+    }
+    world.Update();
+    gAllocations = 0;
+    for (auto _ : state) world.Update();
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load()),
+                                                  benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CullingPlainArrays(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::vector<float> matrices(n * 16), local(n * 6), world(n * 6);
+    std::vector<unsigned char> visible(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto m = BenchMatrix(i);
+        std::copy(m.m.begin(), m.m.end(), matrices.begin() + static_cast<std::ptrdiff_t>(i * 16));
+        const float box[6] = {0, 1, 0, 0.5f, 1, 0.5f};
+        std::copy(box, box + 6, local.begin() + static_cast<std::ptrdiff_t>(i * 6));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* m = &matrices[i * 16];  // column-major
+            const float* b = &local[i * 6];
+            float* w = &world[i * 6];
+            for (int r = 0; r < 3; ++r) {
+                w[r] = m[r] * b[0] + m[4 + r] * b[1] + m[8 + r] * b[2] + m[12 + r];
+                w[3 + r] = std::abs(m[r]) * b[3] + std::abs(m[4 + r]) * b[4] + std::abs(m[8 + r]) * b[5];
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* w = &world[i * 6];
+            bool in = true;
+            for (int p = 0; p < 6 && in; ++p) {
+                const float* q = kPlanes[p];
+                const float radius = std::abs(q[0]) * w[3] + std::abs(q[1]) * w[4] + std::abs(q[2]) * w[5];
+                in = q[0] * w[0] + q[1] * w[1] + q[2] * w[2] + q[3] >= -radius;
+            }
+            visible[i] = in;
+        }
+        benchmark::DoNotOptimize(visible.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#if CORVEL_HAS_EIGEN
+void BM_CullingEigen(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::vector<Eigen::Affine3f> matrices(n);
+    std::vector<Eigen::AlignedBox3f> local(n), world(n);
+    std::vector<unsigned char> visible(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto m = BenchMatrix(i);
+        matrices[i].matrix() = Eigen::Map<const Eigen::Matrix4f>(m.m.data());
+        local[i] = Eigen::AlignedBox3f(Eigen::Vector3f(-0.5f, 0, -0.5f), Eigen::Vector3f(0.5f, 2, 0.5f));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) world[i] = local[i].transformed(matrices[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Eigen::Vector3f c = world[i].center(), e = world[i].sizes() * 0.5f;
+            bool in = true;
+            for (int p = 0; p < 6 && in; ++p) {
+                const Eigen::Vector3f normal(kPlanes[p][0], kPlanes[p][1], kPlanes[p][2]);
+                in = normal.dot(c) + kPlanes[p][3] >= -normal.cwiseAbs().dot(e);
+            }
+            visible[i] = in;
+        }
+        benchmark::DoNotOptimize(visible.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CullingEigen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+#endif
+
+// Drawing 10,000 visible entities spread over `values` render data values.
+void BM_RenderingProcess(benchmark::State& state) {
+    World world;
+    world.AddSystem<SkinningAnimationRenderingSystem>();
+    const std::size_t values = static_cast<std::size_t>(state.range(0));
+    std::vector<SkinningAnimationRenderData> data(values);
+    for (auto& d : data) {
+        auto mesh = std::make_shared<Engine::Mesh>();
+        mesh->SetSubMeshCount(2);
+        auto material = std::make_shared<Engine::Material>("crowd", "GPUSkinning");
+        material->SetEnableInstancing(true);
+        d.Mesh = mesh;
+        d._materials = std::make_shared<const MaterialList>(MaterialList{material, material});
+        d._materialBaseColors = std::make_shared<const ColorList>(2, Engine::Color32{200, 100, 50, 255});
+    }
+    for (std::size_t i = 0; i < 10000; ++i) {
+        const Entity e = world.CreateEntity();
+        world.AddComponent(e, SkinningAnimationRenderer{});
+        world.AddComponent(e, Engine::Entities::LocalToWorld{BenchMatrix(i)});
+        world.SetSharedComponent(e, data[i % values]);
+    }
+    Engine::Rendering::Graphics::ClearDrawLog();
+    world.Update();
+    Engine::Rendering::Graphics::ClearDrawLog();
+    world.Update();
+    gAllocations = 0;
+    for (auto _ : state) {
+        Engine::Rendering::Graphics::ClearDrawLog();
+        world.Update();
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load()),
+                                                  benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * 10000);
+    Engine::Rendering::Graphics::ClearDrawLog();
+}
+
+BENCHMARK(BM_CullingSystem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CullingPlainArrays)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderingProcess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SkinningAnimationSystem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

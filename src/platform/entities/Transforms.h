@@ -16,6 +16,11 @@ struct LocalTransform {
     Matrix4x4 ToMatrix() const { return Matrix4x4::TRS(Position, Rotation, {Scale, Scale, Scale}); }
 };
 
+// The entity's final matrix in world space.
+struct LocalToWorld {
+    Matrix4x4 Value;
+};
+
 // Applied after the local transform; carries what a uniform scale cannot,
 // such as a non-uniform scale.
 struct PostTransformMatrix {

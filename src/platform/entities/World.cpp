@@ -64,7 +64,10 @@ std::string_view World::GetName(Entity entity) const {
 }
 
 void World::Update() {
-    for (auto& system : mSystems) system->OnUpdate(*this);
+    mFrameAllocator.Reset();
+    for (auto& system : mSystems) {
+        if (system->ShouldRun(*this)) system->OnUpdate(*this);
+    }
 }
 
 void World::RefuseStructuralChange(const char* what) const {

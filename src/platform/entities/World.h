@@ -2,6 +2,7 @@
 
 #include "platform/entities/ComponentPool.h"
 #include "platform/entities/Entity.h"
+#include "platform/entities/ScratchAllocator.h"
 
 #include <atomic>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine::Entities {
@@ -20,7 +22,17 @@ class SystemBase {
 public:
     virtual ~SystemBase() = default;
     virtual void OnCreate(World&) {}
+    // Asked before every update; a system whose queries or singletons are
+    // empty says no and is skipped.
+    virtual bool ShouldRun(World&) { return true; }
     virtual void OnUpdate(World& world) = 0;
+};
+
+// The index of an entity's value of the shared component T in its world's
+// value table.
+template <typename T>
+struct SharedComponentIndex {
+    std::size_t Value = 0;
 };
 
 // A dynamic buffer is a component holding a growable list.
@@ -124,6 +136,30 @@ public:
         if (!entity.IsNull()) DestroyEntity(entity);
     }
 
+    // Shared components: entities holding equal values (T::Equals, with
+    // T::GetHashCode) share one entry of a value table and are walked
+    // together by a SharedQuery. Values stay in the table for the world's
+    // life.
+    template <typename T>
+    std::size_t SetSharedComponent(Entity entity, const T& value) {
+        RefuseStructuralChange("set a shared component");
+        RequireExists(entity);
+        const std::size_t index = SharedStore<T>().IndexOf(value);
+        AddComponent<SharedComponentIndex<T>>(entity, {index});
+        return index;
+    }
+    template <typename T>
+    std::size_t SharedComponentCount() const {
+        const auto* store = FindSharedStore<T>();
+        return store ? store->values.size() : 0;
+    }
+    template <typename T>
+    const T& GetSharedComponentValue(std::size_t index) const {
+        const auto* store = FindSharedStore<T>();
+        if (!store || index >= store->values.size()) ThrowMissing("shared component value");
+        return store->values[index];
+    }
+
     template <typename T>
     std::size_t CountOf() const {
         const auto* pool = FindPool<T>();
@@ -170,6 +206,9 @@ public:
     // snapshot is stale.
     std::uint64_t StructureVersion() const noexcept { return mStructureVersion; }
 
+    // Temporary memory for the frame being updated; reset when Update starts.
+    ScratchAllocator& FrameAllocator() noexcept { return mFrameAllocator; }
+
     bool IsJobRunning() const noexcept { return mJobsRunning.load(std::memory_order_acquire) != 0; }
 
     // Marks a job as running for its lifetime; structure is frozen meanwhile.
@@ -185,6 +224,38 @@ public:
     };
 
 private:
+    struct ISharedStore {
+        virtual ~ISharedStore() = default;
+    };
+    template <typename T>
+    struct SharedValues final : ISharedStore {
+        std::vector<T> values;
+        std::unordered_multimap<std::size_t, std::size_t> byHash;
+
+        std::size_t IndexOf(const T& value) {
+            const std::size_t hash = value.GetHashCode();
+            const auto [first, last] = byHash.equal_range(hash);
+            for (auto it = first; it != last; ++it) {
+                if (values[it->second].Equals(value)) return it->second;
+            }
+            values.push_back(value);
+            byHash.emplace(hash, values.size() - 1);
+            return values.size() - 1;
+        }
+    };
+    template <typename T>
+    SharedValues<T>& SharedStore() {
+        const std::size_t id = ComponentTypes::Id<T>();
+        if (id >= mShared.size()) mShared.resize(id + 1);
+        if (!mShared[id]) mShared[id] = std::make_unique<SharedValues<T>>();
+        return static_cast<SharedValues<T>&>(*mShared[id]);
+    }
+    template <typename T>
+    const SharedValues<T>* FindSharedStore() const {
+        const std::size_t id = ComponentTypes::Id<T>();
+        return id < mShared.size() ? static_cast<const SharedValues<T>*>(mShared[id].get()) : nullptr;
+    }
+
     void RefuseStructuralChange(const char* what) const;
     void RequireExists(Entity entity) const;
     [[noreturn]] static void ThrowMissing(const char* what);
@@ -197,7 +268,9 @@ private:
     std::vector<std::uint32_t> mFree;
     std::size_t mLiveCount = 0;
     std::vector<std::unique_ptr<IComponentPool>> mPools;
+    std::vector<std::unique_ptr<ISharedStore>> mShared;
     std::vector<std::unique_ptr<SystemBase>> mSystems;
+    ScratchAllocator mFrameAllocator;
     float mDeltaTime = 0;
     // Starts apart from every other world's, so a query never mistakes a
     // new world at an old address for the one it walked.

@@ -1,8 +1,14 @@
 #include "platform/entities/Jobs.h"
+#include "platform/render/Graphics.h"
+#include "render/gpuskin/Defines.h"
 #include "render/gpuskin/EntityFixture.h"
+#include "render/gpuskin/ecs/SkinningAnimationCullingSystem.h"
+#include "render/gpuskin/ecs/SkinningAnimationRenderingSystem.h"
+#include "render/gpuskin/ecs/SkinningAnimationSystems.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -91,6 +97,80 @@ TEST(SkinningAnimationSystemThreads, ParallelRunGivesTheSerialRunsComponentsBitF
     const std::vector<unsigned char> parallel = RunScriptedWorld();
     ASSERT_EQ(serial.size(), parallel.size());
     EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size()), 0);
+}
+
+// Animated crowds on a line through the view, three render data values,
+// culled and drawn for some frames; returns the visibility flags and the
+// recorded draws.
+std::vector<unsigned char> RunCulledAndDrawnWorld() {
+    using Engine::Rendering::Graphics;
+    Graphics::ClearDrawLog();
+    World world;
+    ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime.reset();
+    ECS::SkinningAnimationSystems::AddTo(world);
+    world.SetDeltaTime(1.0f / 30);
+    ECS::SkinningAnimationCullingMainCamera::Publish(world, Engine::Matrix4x4::Perspective(60, 1.5f, 0.5f, 200));
+    const auto blob = MakeBlob({MakeClipBlob(30, 1, 31, 1, 0, 0, {0.5f, 0, 0}, {0, 0.3f, 0})});
+    std::vector<ECS::SkinningAnimationRenderData> values(3);
+    std::vector<std::shared_ptr<Engine::Material>> materials;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        auto mesh = std::make_shared<Engine::Mesh>();
+        mesh->SetSubMeshCount(1);
+        auto material = std::make_shared<Engine::Material>("crowd", "GPUSkinning");
+        material->SetEnableInstancing(true);
+        materials.push_back(material);
+        values[v].Mesh = mesh;
+        values[v]._materials = std::make_shared<const ECS::MaterialList>(ECS::MaterialList{material});
+        values[v]._materialBaseColors = std::make_shared<const ECS::ColorList>(1, Engine::Color32{10, 20, 30, 255});
+    }
+    std::vector<Entity> renderers;
+    for (int i = 0; i < 2500; ++i) {
+        const Entity a = world.CreateEntity();
+        world.AddComponent(a, Playing(0, static_cast<float>(i % 30) / 30));
+        world.AddComponent(a, ECS::SkinningAnimationReference{0, blob});
+        const Engine::Vector3 at{static_cast<float>(i % 50) - 25, 0, -static_cast<float>(i) * 0.1f};
+        world.AddComponent(a, LocalTransform{at, {}, 1});
+        world.AddComponent(a, Engine::Entities::LocalToWorld{Engine::Matrix4x4::TRS(at, {}, {1, 1, 1})});
+        world.AddComponent(a, ECS::SkinningAnimationRenderBounds{{{}, {0.5f, 1, 0.5f}}});
+        world.AddComponent<ECS::SkinningAnimationWorldBounds>(a);
+        world.AddComponent<ECS::SkinningAnimationCullingVisible>(a);
+        world.AddComponent(a, ECS::SkinningAnimationActive{i % 7 != 0, true});
+        const Entity r = world.CreateEntity();
+        world.AddComponent(r, SkinningAnimationRenderer{a});
+        world.AddComponent(r, Engine::Entities::LocalToWorld{Engine::Matrix4x4::TRS(at, {}, {1, 1, 1})});
+        world.SetSharedComponent(r, values[static_cast<std::size_t>(i % 3)]);
+        renderers.push_back(r);
+    }
+    std::vector<unsigned char> bytes;
+    for (int frame = 0; frame < 3; ++frame) world.Update();
+    for (const Entity r : renderers) bytes.push_back(world.GetComponent<SkinningAnimationRenderer>(r).visible ? 1 : 0);
+    for (const auto& draw : Graphics::DrawLog()) {
+        AppendBytes(bytes, draw.count);
+        for (const auto& m : draw.matrices) AppendBytes(bytes, m);
+        for (const auto& v : draw.properties.GetVectorArray(Rendering::Defines::ShaderPropIDCurrClipFrameData)) {
+            AppendBytes(bytes, v);
+        }
+        for (const auto& v : draw.properties.GetVectorArray(Rendering::Defines::ShaderPropIDCrossFadeData)) {
+            AppendBytes(bytes, v);
+        }
+    }
+    EXPECT_GT(Graphics::DrawLog().size(), 3u);
+    Graphics::ClearDrawLog();
+    return bytes;
+}
+
+TEST(SkinningAnimationSystemThreads, CullingAndDrawingInParallelMatchTheSerialRun) {
+    std::vector<unsigned char> serial;
+    {
+        Engine::Entities::Jobs::SerialScope one;
+        serial = RunCulledAndDrawnWorld();
+    }
+    const std::vector<unsigned char> parallel = RunCulledAndDrawnWorld();
+    ASSERT_EQ(serial.size(), parallel.size());
+    EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size()), 0);
+    // Some are seen and some are not.
+    EXPECT_NE(std::count(serial.begin(), serial.begin() + 2500, 1), 0);
+    EXPECT_NE(std::count(serial.begin(), serial.begin() + 2500, 0), 0);
 }
 
 }  // namespace

@@ -135,6 +135,20 @@ void SkinningAnimationEvaluatorUtility::UpdateRootMotion(const SkinningAnimation
     ApplyRootMotionNoCrossFade(localTransform, *to, timeDelta);
 }
 
+void SkinningAnimationEvaluatorUtility::UpdatePlayingData(const SkinningAnimationRenderer& r,
+                                                          Engine::Vector4& lastClipFrameData,
+                                                          Engine::Vector4& currClipFrameData,
+                                                          Engine::Vector4& crossFadeData, float& dissolve) {
+    const auto f = [](std::int32_t v) { return static_cast<float>(v); };
+    currClipFrameData = {f(r.CurrClipLastFrameIndex), f(r.CurrClipCurrFrameIndex), f(r.CurrClipPixelSegmentation),
+                         r.CurrClipFactor};
+    crossFadeData = {r.useCrossFade ? 1.0f : 0.0f, r.CrossFadeFactor, 0, 0};
+    lastClipFrameData = r.useCrossFade ? Engine::Vector4{f(r.LastClipLastFrameIndex), f(r.LastClipCurrFrameIndex),
+                                                         f(r.LastClipPixelSegmentation), r.LastClipFactor}
+                                       : Engine::Vector4{};
+    dissolve = r.DissolveFactor;
+}
+
 void SkinningAnimationEvaluatorUtility::ApplyRootMotionCrossFade(LocalTransform& localTransform,
                                                                  const FrameBlob& fromFrame, const FrameBlob& toFrame,
                                                                  float crossFadeFactor, float timeDelta) {

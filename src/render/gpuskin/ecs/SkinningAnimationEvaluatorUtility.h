@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/math/Vector4.h"
 #include "platform/entities/Transforms.h"
 #include "render/gpuskin/SkinningAnimationBlob.h"
 #include "render/gpuskin/ecs/SkinningAnimationComponents.h"
@@ -28,6 +29,11 @@ public:
     static void UpdateJoint(LocalTransform& localTransform, PostTransformMatrix& postTransformMatrix,
                             const SkinningAnimationEvaluator& evaluator, Clips clips, std::int32_t jointIndex,
                             bool visible);
+
+    // The renderer's per-instance shader values: the previous clip's frame
+    // data only while it blends (else zero), the blend vector, the dissolve.
+    static void UpdatePlayingData(const SkinningAnimationRenderer& renderer, Engine::Vector4& lastClipFrameData,
+                                  Engine::Vector4& currClipFrameData, Engine::Vector4& crossFadeData, float& dissolve);
 
     static void ApplyRootMotionCrossFade(LocalTransform& localTransform, const FrameBlob& fromFrame,
                                          const FrameBlob& toFrame, float crossFadeFactor, float timeDelta);
