@@ -2,6 +2,7 @@
 #include "platform/entities/Jobs.h"
 #include "platform/entities/Lookup.h"
 #include "platform/entities/Query.h"
+#include "platform/entities/ScratchAllocator.h"
 #include "platform/entities/World.h"
 
 #include "framework/base/Exceptions.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,93 @@ TEST(EntitiesWorld, SystemsRunInTheOrderAdded) {
     world.Update();
     world.Update();
     EXPECT_EQ(log, "++abab");
+}
+
+struct Team {
+    int Id = 0;
+    bool Equals(const Team& o) const { return Id == o.Id; }
+    std::size_t GetHashCode() const { return static_cast<std::size_t>(Id % 2); }  // collisions on purpose
+};
+
+TEST(EntitiesWorld, SharedQueryChunksHoldOneValueEachInAscendingIndex) {
+    World world;
+    std::vector<Entity> entities;
+    for (int i = 0; i < 700; ++i) {
+        const Entity e = world.CreateEntity();
+        world.AddComponent<Health>(e, {i});
+        // Values 3, 1, 2, 3, 1, 2...: 3 is met first and gets index 0.
+        world.SetSharedComponent(e, Team{3 - (i % 3) == 3 ? 3 : (i % 3)});
+        entities.push_back(e);
+    }
+    EXPECT_EQ(world.SharedComponentCount<Team>(), 3u);
+    EXPECT_EQ(world.GetSharedComponentValue<Team>(0).Id, 3);
+    EXPECT_EQ(world.SetSharedComponent(world.CreateEntity(), Team{2}), 2u);
+
+    SharedQuery<Team, Health> query;
+    query.Refresh(world);
+    std::size_t previous = 0, visited = 0;
+    int lastValue = -1;
+    for (std::size_t c = 0; c < query.ChunkCount(); ++c) {
+        const std::size_t index = query.ChunkSharedIndex(c);
+        EXPECT_GE(index, previous);
+        previous = index;
+        const auto chunk = query.GetChunk(c);
+        EXPECT_LE(chunk.Count(), Query<Health>::kChunkCapacity);
+        const int id = world.GetSharedComponentValue<Team>(index).Id;
+        for (std::size_t i = 0; i < chunk.Count(); ++i) {
+            const int value = chunk.Get<Health>(i).Value;
+            EXPECT_EQ(id, 3 - (value % 3) == 3 ? 3 : (value % 3));
+            // Within a value the walk order is kept.
+            if (i > 0) {
+                EXPECT_GT(value, lastValue);
+            }
+            lastValue = value;
+            ++visited;
+        }
+    }
+    EXPECT_EQ(visited, 700u);
+    EXPECT_THROW(world.GetSharedComponentValue<Team>(3), Framework::InvalidOperationException);
+}
+
+TEST(EntitiesWorld, SystemsThatSayNoAreSkipped) {
+    struct Gated : SystemBase {
+        bool ShouldRun(World& w) override { return w.HasSingleton<Clock>(); }
+        void OnUpdate(World&) override { ++runs; }
+        int runs = 0;
+    };
+    World world;
+    Gated& gated = world.AddSystem<Gated>();
+    world.Update();
+    world.CreateSingleton<Clock>("");
+    world.Update();
+    EXPECT_EQ(gated.runs, 1);
+}
+
+TEST(EntitiesScratchAllocator, HandsOutZeroedAlignedMemoryAndGivesItBackByScope) {
+    ScratchAllocator scratch;
+    struct alignas(32) Wide {
+        float v[8];
+    };
+    {
+        ScratchAllocator::Scope scope(scratch);
+        char* c = scope.Allocate<char>(3);
+        Wide* w = scope.Allocate<Wide>(2);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % 32, 0u);
+        EXPECT_EQ(w[1].v[7], 0.0f);
+        c[0] = 1;
+        // Larger than a block, and more after it.
+        std::uint64_t* big = scope.Allocate<std::uint64_t>(ScratchAllocator::kBlockSize);
+        big[ScratchAllocator::kBlockSize - 1] = 7;
+        EXPECT_EQ(scope.Allocate<int>(1)[0], 0);
+        EXPECT_EQ(w[0].v[0], 0.0f);
+        EXPECT_EQ(c[0], 1);
+        EXPECT_GT(scratch.Used(), ScratchAllocator::kBlockSize);
+    }
+    EXPECT_EQ(scratch.Used(), 0u);
+    // Memory given back is handed out again, zeroed.
+    EXPECT_EQ(scratch.Allocate<char>(1)[0], 0);
+    scratch.Reset();
+    EXPECT_EQ(scratch.Used(), 0u);
 }
 
 TEST(EntitiesFixedString, CutsAtAWholeUtf8Sequence) {
