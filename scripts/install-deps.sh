@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libboost-stacktrace1.81-dev
   libfmt-dev nlohmann-json3-dev zlib1g-dev libssl-dev
-  libtbb-dev
+  libtbb-dev libeigen3-dev
   libzip-dev
   libprotobuf-dev protobuf-compiler python3-protobuf python3-websockets
   openjdk-17-jdk-headless

@@ -51,7 +51,33 @@ std::shared_ptr<const Texture2D> MaterialPropertyBlock::GetTexture(int id) const
     return it == mTextures.end() ? nullptr : it->second;
 }
 
+namespace {
+template <class List, class T>
+void PutArray(List& list, int id, std::span<const T> values) {
+    auto it = FindId(list, id);
+    if (it == list.end()) {
+        list.emplace_back(id, std::vector<T>());
+        it = list.end() - 1;
+    }
+    it->second.assign(values.begin(), values.end());
+}
+
+template <class List>
+const auto& GetArray(const List& list, int id) {
+    static const typename List::value_type::second_type empty;
+    auto it = FindId(list, id);
+    return it == list.end() ? empty : it->second;
+}
+}  // namespace
+
+void MaterialPropertyBlock::SetVectorArray(int id, std::span<const Vector4> values) { PutArray(mVectorArrays, id, values); }
+const std::vector<Vector4>& MaterialPropertyBlock::GetVectorArray(int id) const { return GetArray(mVectorArrays, id); }
+void MaterialPropertyBlock::SetFloatArray(int id, std::span<const float> values) { PutArray(mFloatArrays, id, values); }
+const std::vector<float>& MaterialPropertyBlock::GetFloatArray(int id) const { return GetArray(mFloatArrays, id); }
+
 void MaterialPropertyBlock::Clear() {
+    mVectorArrays.clear();
+    mFloatArrays.clear();
     mVectors.clear();
     mTextures.clear();
     mFloats.clear();

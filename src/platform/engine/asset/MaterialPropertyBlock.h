@@ -4,6 +4,7 @@
 #include "platform/engine/asset/Texture2D.h"
 
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,16 @@ public:
     Color GetColor(int id) const;
     bool HasColor(int id) const;
 
+    // Per-instance arrays; setting one it holds copies into its storage.
+    void SetVectorArray(int id, std::span<const Vector4> values);
+    // Empty when unset.
+    const std::vector<Vector4>& GetVectorArray(int id) const;
+    void SetFloatArray(int id, std::span<const float> values);
+    const std::vector<float>& GetFloatArray(int id) const;
+
     bool IsEmpty() const noexcept {
-        return mVectors.empty() && mTextures.empty() && mFloats.empty() && mColors.empty();
+        return mVectors.empty() && mTextures.empty() && mFloats.empty() && mColors.empty() && mVectorArrays.empty() &&
+               mFloatArrays.empty();
     }
     // Keeps the capacity.
     void Clear();
@@ -42,6 +51,8 @@ private:
     std::vector<std::pair<int, std::shared_ptr<const Texture2D>>> mTextures;
     std::vector<std::pair<int, float>> mFloats;
     std::vector<std::pair<int, Color>> mColors;
+    std::vector<std::pair<int, std::vector<Vector4>>> mVectorArrays;
+    std::vector<std::pair<int, std::vector<float>>> mFloatArrays;
 };
 
 }  // namespace Engine

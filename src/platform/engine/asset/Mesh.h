@@ -21,7 +21,8 @@ public:
           mVertices(other.mVertices),
           mUV(other.mUV),
           mUV2(other.mUV2),
-          mTriangles(other.mTriangles) {
+          mTriangles(other.mTriangles),
+          mSubMeshCount(other.mSubMeshCount) {
         ++sLive;
     }
     Mesh& operator=(const Mesh&) = default;
@@ -38,6 +39,10 @@ public:
     const std::vector<int>& Triangles() const noexcept { return mTriangles; }
     void SetTriangles(std::vector<int> triangles) { mTriangles = std::move(triangles); }
 
+    // Index ranges drawn with one material each.
+    int SubMeshCount() const noexcept { return mSubMeshCount; }
+    void SetSubMeshCount(int count) noexcept { mSubMeshCount = count < 0 ? 0 : count; }
+
     // Meshes alive in the process.
     static int LiveCount() noexcept { return sLive.load(); }
 
@@ -48,6 +53,7 @@ private:
     std::vector<Vector2> mUV;
     std::vector<Vector2> mUV2;
     std::vector<int> mTriangles;
+    int mSubMeshCount = 1;
 };
 
 }  // namespace Engine

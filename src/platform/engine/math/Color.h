@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace Engine {
 
@@ -18,6 +19,16 @@ struct Color {
     }
 
     friend constexpr bool operator==(const Color&, const Color&) = default;
+};
+
+// An 8-bit RGBA colour.
+struct Color32 {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 255;
+
+    friend constexpr bool operator==(const Color32&, const Color32&) = default;
 };
 
 }  // namespace Engine
