@@ -69,7 +69,10 @@ void Populate(World& world, std::vector<Entity>& entities) {
     }
 }
 
-TEST(EntitiesJobsThreads, ParallelRunMatchesTheSerialRunBitForBit) {
+// Not a Threads suite: the jobs hand work over inside oneTBB, whose
+// uninstrumented build the thread sanitizer cannot see into, so it would
+// report TBB's own hand-offs as races on our data.
+TEST(EntitiesJobsParallel, ParallelRunMatchesTheSerialRunBitForBit) {
     World serialWorld, parallelWorld;
     std::vector<Entity> serialEntities, parallelEntities;
     Populate(serialWorld, serialEntities);
