@@ -5,6 +5,7 @@
 #include "render/shadow/RegisterShadowTypes.h"
 #include "render/scene/CRScene.h"
 #include "render/techart/TechArtTypes.h"
+#include "render/terrain/TerrainTypes.h"
 
 void RegisterRenderTypes() {
     RenderPipelineExtensions::RegisterPipelineTypes();
@@ -12,4 +13,5 @@ void RegisterRenderTypes() {
     RegisterShadowTypes();
     Corvel::SceneRenderer::RegisterSceneTypes();
     Corvel::TA::RegisterTechArtTypes();
+    Corvel::SceneRenderer::RegisterTerrainTypes();
 }

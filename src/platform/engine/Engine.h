@@ -3,6 +3,7 @@
 #include "framework/base/Completion.h"
 #include "platform/engine/object/Component.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -63,6 +64,10 @@ void Destroy(EngineObject* object);
 // templates included). Raises ArgumentOutOfRangeException when `valid` is
 // shorter than `ids`.
 void InstanceIdsToValid(std::span<const std::int32_t> ids, std::span<bool> valid);
+
+// Scene objects and components alive now, templates included; tests check
+// that components give back what they made.
+std::size_t LiveObjectCount();
 
 // The components of objects active in the hierarchy, in search order.
 std::vector<Component*> ActiveComponents();

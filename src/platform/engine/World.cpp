@@ -44,6 +44,8 @@ EngineObject* World::FindLive(std::int32_t id) const { return mObjects->FindLive
 
 bool World::IsLive(std::int32_t id) const { return mObjects->IsLive(id); }
 
+std::size_t World::LiveObjectCount() const { return mObjects->LiveCount(); }
+
 // ---- activation ------------------------------------------------------------
 
 void World::Call(Behaviour& behaviour, void (Behaviour::*callback)()) { Lifecycle::Call(behaviour, callback); }

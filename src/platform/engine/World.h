@@ -42,6 +42,7 @@ public:
     void AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
     EngineObject* FindLive(std::int32_t id) const;
     bool IsLive(std::int32_t id) const;
+    std::size_t LiveObjectCount() const;
 
     // Activation and enabling.
     void SetActive(SceneObject& object, bool active);

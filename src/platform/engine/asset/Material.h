@@ -130,6 +130,21 @@ public:
     const std::set<std::string, std::less<>>& ShaderKeywords() const noexcept { return mKeywords; }
     void ClearKeywords() { mKeywords.clear(); }
 
+    // Takes every property value and keyword of `other`; name, shader and
+    // render queue stay.
+    void CopyPropertiesFromMaterial(const Material& other) {
+        mFloats = other.mFloats;
+        mColors = other.mColors;
+        mTextures = other.mTextures;
+        mRenderTextures = other.mRenderTextures;
+        mVectors = other.mVectors;
+        mOffsets = other.mOffsets;
+        mScales = other.mScales;
+        mMatrices = other.mMatrices;
+        mKeywords = other.mKeywords;
+    }
+    void SetName(std::string name) { mName = std::move(name); }
+
     // Declared by its shader, or set.
     bool HasProperty(std::string_view name) const {
         if (mShader && mShader->HasProperty(name)) return true;

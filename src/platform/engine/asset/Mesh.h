@@ -1,9 +1,12 @@
 #pragma once
 
 #include "framework/base/Object.h"
+#include "platform/engine/math/Bounds.h"
+#include "platform/engine/math/Color.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <utility>
@@ -11,7 +14,8 @@
 
 namespace Engine {
 
-// Vertices, two UV sets and triangles as indices. Nothing is uploaded.
+// Vertices, two UV sets, vertex colours, triangles as 32-bit indices and a
+// bounding box. Nothing is uploaded.
 class Mesh : public Framework::Object {
 public:
     explicit Mesh(std::string name = "Mesh") : mName(std::move(name)) { ++sLive; }
@@ -22,7 +26,10 @@ public:
           mUV(other.mUV),
           mUV2(other.mUV2),
           mTriangles(other.mTriangles),
-          mSubMeshCount(other.mSubMeshCount) {
+          mSubMeshCount(other.mSubMeshCount),
+          mColors(other.mColors),
+          mBounds(other.mBounds),
+          mDontSave(other.mDontSave) {
         ++sLive;
     }
     Mesh& operator=(const Mesh&) = default;
@@ -38,6 +45,29 @@ public:
     void SetUV2(std::vector<Vector2> uv) { mUV2 = std::move(uv); }
     const std::vector<int>& Triangles() const noexcept { return mTriangles; }
     void SetTriangles(std::vector<int> triangles) { mTriangles = std::move(triangles); }
+    const std::vector<Color>& Colors() const noexcept { return mColors; }
+    void SetColors(std::vector<Color> colors) { mColors = std::move(colors); }
+    // Not recomputed when the vertices change; call RecalculateBounds.
+    const Engine::Bounds& Bounds() const noexcept { return mBounds; }
+    void SetBounds(const Engine::Bounds& bounds) noexcept { mBounds = bounds; }
+    // The box around the vertices; zero without vertices.
+    void RecalculateBounds() {
+        if (mVertices.empty()) {
+            mBounds = {};
+            return;
+        }
+        // Min and max first: growing a centre-and-extents box point by point
+        // would round at every step.
+        Vector3 lo = mVertices.front(), hi = lo;
+        for (const Vector3& v : mVertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        mBounds = Engine::Bounds::FromMinMax(lo, hi);
+    }
+    // Made at run time and kept out of saved scenes.
+    bool DontSave() const noexcept { return mDontSave; }
+    void SetDontSave(bool value) noexcept { mDontSave = value; }
 
     // Index ranges drawn with one material each.
     int SubMeshCount() const noexcept { return mSubMeshCount; }
@@ -54,6 +84,9 @@ private:
     std::vector<Vector2> mUV2;
     std::vector<int> mTriangles;
     int mSubMeshCount = 1;
+    std::vector<Color> mColors;
+    Engine::Bounds mBounds;
+    bool mDontSave = false;
 };
 
 }  // namespace Engine

@@ -21,6 +21,7 @@ public:
     void AttachComponent(SceneObject& owner, std::unique_ptr<Component> component);
     EngineObject* FindLive(std::int32_t id) const;
     bool IsLive(std::int32_t id) const { return mLive.contains(id); }
+    std::size_t LiveCount() const noexcept { return mLive.size(); }
 
     void SetParent(Transform& child, Transform* parent, bool worldPositionStays);
     void AttachStaged(SceneObject& child, SceneObject& parent);

@@ -7,10 +7,15 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/MeshFilter.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Engine {
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+enum class MotionVectorGenerationMode { Camera, Object, ForceNoMotion };
+enum class LightProbeUsage { Off, BlendProbes, UseProxyVolume, CustomProvided };
 
 // Told when a renderer on the same object starts or stops being seen by a
 // camera. Behaviours that want the notification derive from it as well.
@@ -44,8 +49,18 @@ public:
     // The value of its sorting layer; 0 is the default layer.
     int SortingLayerValue() const noexcept { return mSortingLayerValue; }
     void SetSortingLayerValue(int value) noexcept { mSortingLayerValue = value; }
-    bool ShadowCasting() const noexcept { return mShadowCasting; }
-    void SetShadowCasting(bool value) noexcept { mShadowCasting = value; }
+    bool ShadowCasting() const noexcept { return mShadowCastingMode != Engine::ShadowCastingMode::Off; }
+    void SetShadowCasting(bool value) noexcept {
+        mShadowCastingMode = value ? Engine::ShadowCastingMode::On : Engine::ShadowCastingMode::Off;
+    }
+    Engine::ShadowCastingMode ShadowCastingMode() const noexcept { return mShadowCastingMode; }
+    void SetShadowCastingMode(Engine::ShadowCastingMode mode) noexcept { mShadowCastingMode = mode; }
+    Engine::LightProbeUsage LightProbeUsage() const noexcept { return mLightProbeUsage; }
+    void SetLightProbeUsage(Engine::LightProbeUsage usage) noexcept { mLightProbeUsage = usage; }
+    MotionVectorGenerationMode MotionVectors() const noexcept { return mMotionVectors; }
+    void SetMotionVectors(MotionVectorGenerationMode mode) noexcept { mMotionVectors = mode; }
+    std::uint32_t RenderingLayerMask() const noexcept { return mRenderingLayerMask; }
+    void SetRenderingLayerMask(std::uint32_t mask) noexcept { mRenderingLayerMask = mask; }
     bool ReceiveShadows() const noexcept { return mReceiveShadows; }
     void SetReceiveShadows(bool value) noexcept { mReceiveShadows = value; }
     // World-space box around what it draws; set by whoever places the mesh.
@@ -71,7 +86,10 @@ private:
     int mLayer = 0;
     int mSortingOrder = 0;
     int mSortingLayerValue = 0;
-    bool mShadowCasting = true;
+    Engine::ShadowCastingMode mShadowCastingMode = Engine::ShadowCastingMode::On;
+    Engine::LightProbeUsage mLightProbeUsage = Engine::LightProbeUsage::BlendProbes;
+    MotionVectorGenerationMode mMotionVectors = MotionVectorGenerationMode::Object;
+    std::uint32_t mRenderingLayerMask = 1;
     bool mReceiveShadows = true;
     bool mVisible = true;
     bool mInstanced = false;

@@ -35,6 +35,8 @@ public:
     bool IsTemplate() const noexcept { return mTemplate; }
     // The engine's hide flags (not saved, not editable, hidden...) as
     // their combined bits; read by editor tooling only.
+    // Kept out of saved scenes and builds, and never unloaded as unused.
+    static constexpr int DontSave = 52;
     int HideFlags() const noexcept { return mHideFlags; }
     void SetHideFlags(int flags) noexcept { mHideFlags = flags; }
 

@@ -3,6 +3,7 @@
 #include "platform/engine/object/Lifecycle.h"
 #include "platform/engine/object/ObjectTable.h"
 #include "platform/engine/scene/SceneReader.h"
+#include "platform/engine/scene/SceneEvents.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/LoadTimeHooks.h"
 
@@ -77,8 +78,17 @@ std::vector<SceneData*> World::SceneList::Loaded() const {
 bool World::SceneList::SetActive(std::int32_t handle) {
     SceneData* scene = Find(handle);
     if (!scene || !scene->loaded || scene->keep) return false;
+    SceneData* old = mActive;
     mActive = scene;
+    RaiseActiveChanged(old);
     return true;
+}
+
+void World::SceneList::RaiseActiveChanged(SceneData* old) {
+    if (old == mActive) return;
+    const Scene from = old && Find(old->handle) ? SceneOf(*old) : Scene();
+    const Scene to = mActive ? SceneOf(*mActive) : Scene();
+    SceneEvents::ActiveSceneChanged().Invoke(from, to);
 }
 
 void World::SceneList::AddSource(std::function<std::optional<std::string>(std::string_view)> source) {
@@ -129,6 +139,7 @@ void World::SceneList::UnloadNow(SceneData& scene) {
         auto other = std::find_if(loaded.begin(), loaded.end(), [&](SceneData* s) { return s != &scene; });
         mActive = other != loaded.end() ? *other : nullptr;
     }
+    SceneEvents::SceneUnloaded().Invoke(SceneOf(scene));
     Erase(scene);
 }
 
@@ -186,7 +197,12 @@ void World::SceneList::Step() {
     // Operations asked for while these run wait for the next frame.
     for (std::size_t budget = mOperations.size(); budget > 0 && !mOperations.empty(); --budget) {
         const auto operation = mOperations.front();
-        if (!Advance(*operation)) break;
+        SceneData* old = mActive;
+        const std::int32_t oldHandle = old ? old->handle : 0;
+        const bool done = Advance(*operation);
+        // An unloaded old scene is gone: report it by an invalid handle.
+        RaiseActiveChanged(old && Find(oldHandle) ? old : nullptr);
+        if (!done) break;
         mOperations.pop_front();
     }
 }

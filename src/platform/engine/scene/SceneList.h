@@ -27,6 +27,8 @@ public:
     std::vector<SceneData*> SearchOrder() const;
     std::vector<SceneData*> Loaded() const;
     bool SetActive(std::int32_t handle);
+    // Tells the listeners when the active scene is no longer `old`.
+    void RaiseActiveChanged(SceneData* old);
 
     void AddSource(std::function<std::optional<std::string>(std::string_view)> source);
     void LoadNow(std::string_view name, LoadSceneMode mode);

@@ -1,4 +1,5 @@
 #include "platform/engine/scene/Scenes.h"
+#include "platform/engine/scene/SceneEvents.h"
 
 #include "platform/engine/World.h"
 
@@ -34,6 +35,16 @@ std::shared_ptr<SceneOperation> Scenes::LoadSceneAsync(std::string_view name, Lo
 std::shared_ptr<SceneOperation> Scenes::UnloadSceneAsync(const Scene& scene) {
     return World::Get().QueueSceneOperation(SceneOperation::Kind::Unload, scene.Name(), LoadSceneMode::Additive,
                                             scene.Handle());
+}
+
+Framework::MulticastDelegate<void(Scene, Scene)>& SceneEvents::ActiveSceneChanged() {
+    static Framework::MulticastDelegate<void(Scene, Scene)> event;
+    return event;
+}
+
+Framework::MulticastDelegate<void(Scene)>& SceneEvents::SceneUnloaded() {
+    static Framework::MulticastDelegate<void(Scene)> event;
+    return event;
 }
 
 Scene Scenes::GetActiveScene() { return World::SceneOf(World::Get().ActiveScene()); }

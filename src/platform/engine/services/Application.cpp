@@ -1,4 +1,5 @@
 #include "platform/engine/services/Application.h"
+#include "platform/engine/services/ApplicationEvents.h"
 
 #include "platform/engine/World.h"
 
@@ -103,10 +104,18 @@ void Application::SetTargetFrameRate(int framesPerSecond) {
 }
 
 void Application::Quit(int exitCode) {
-    const std::lock_guard lock(gQuitMutex);
-    if (gQuitRequested.load()) return;
-    gExitCode = exitCode;
-    gQuitRequested.store(true);
+    {
+        const std::lock_guard lock(gQuitMutex);
+        if (gQuitRequested.load()) return;
+        gExitCode = exitCode;
+        gQuitRequested.store(true);
+    }
+    ApplicationEvents::Quitting().Invoke();
+}
+
+Framework::MulticastDelegate<void()>& ApplicationEvents::Quitting() {
+    static Framework::MulticastDelegate<void()> event;
+    return event;
 }
 
 bool Application::QuitRequested() noexcept { return gQuitRequested.load(); }
