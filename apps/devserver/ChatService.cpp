@@ -20,6 +20,7 @@ namespace pb = Lumenbay::Chat::Protobuf;
 
 namespace {
 
+constexpr std::int64_t kReportsPerDay = 3;
 constexpr std::int32_t kPushReqId = -1;
 constexpr const char* kHeaderNames[] = {"appId", "pf", "roleId", "serverId", "appVersion",
                                         "sdkVersion", "requestId", "signTime", "sign"};
@@ -291,6 +292,12 @@ ChatService::Outcome ChatService::Answer(int id, const std::string& name, std::i
         pb::UpdateUserInfoRet ret;
         Ok(ret.mutable_result());
         ret.set_userid(self);
+        reply(ret);
+    } else if (name == "ReportRemainReq") {
+        // The reports a user may still make today; nothing here counts them.
+        pb::ReportRemainRet ret;
+        Ok(ret.mutable_result());
+        ret.set_remaintimes(kReportsPerDay);
         reply(ret);
     } else {
         // Everything else the client may ask: its answer, unsuccessful.

@@ -3,7 +3,7 @@
 // the current language, finishes the loading bar, chats when the host
 // offers a chat service, and then quits. It resolves the core's symbols
 // (the chat library's too) in the program that loads it.
-#include "chat/api/ChatApiImpl.h"
+#include "chat/controller/ChatSDKController.h"
 #include "chat/models/CError.h"
 #include "chat/net/ChatWebSocket.h"
 #include "chat/utils/CUtil.h"
@@ -34,7 +34,7 @@ namespace ChatPb = Lumenbay::Chat::Protobuf;
 
 // The game's chat client: a sample user who sends one world message once
 // logged in, with the socket, world key and settings the host offers.
-class SampleChat final : public ChatApi::ChatApiImpl {
+class SampleChat final : public Lumenbay::Chat::Controller::ChatSDKController {
 public:
     explicit SampleChat(Engine::ScriptHost::ChatSettings settings) : mSettings(std::move(settings)) {}
 
@@ -53,15 +53,9 @@ public:
     std::int64_t GetCurrentTimestamp() override { return Lumenbay::Chat::Utils::CUtil::GetCurrentTimeStampMs(); }
 
 protected:
-    std::optional<std::string> TryGetGameUserExtra(std::int64_t) override { return std::nullopt; }
-    void GetGameUserExtra(std::int64_t, ChatApi::Success<const std::optional<std::string>&> onSuccess) override {
-        if (onSuccess) onSuccess(std::nullopt);
-    }
-    void OnChatMessageChange(std::int32_t, const std::string&, ChatApi::MessageChangeType,
-                             const Lumenbay::Chat::Storage::MessageData::CMessageListPtr&,
-                             const Lumenbay::Chat::Models::CMessagePtr& newMessage,
-                             const std::shared_ptr<ChatPb::SenderInfo>&, const ChatPb::CommonResult*) override {
-        if (newMessage && newMessage->MessageInfo() && IsSelfMessage(newMessage->MessageInfo()->commonpart().senderuserid())) mLastOwnId = newMessage->MessageID();
+    void DealChatData(const Lumenbay::Chat::Models::CMessagePtr& message) override {
+        if (message && message->MessageInfo() && IsSelfMessage(message->MessageInfo()->commonpart().senderuserid()))
+            mLastOwnId = message->MessageID();
     }
     std::string GetWorldChannelKey() override { return "w1"; }
     Lumenbay::Chat::Setting::SettingInfo GetSettingInfo() override {
@@ -93,7 +87,7 @@ protected:
             [this](const Lumenbay::Chat::Models::CError& error) { Finish(error.ToString()); });
     }
     void OnError(std::int32_t code, const std::string& msg) override {
-        ChatApiImpl::OnError(code, msg);
+        ChatSDKController::OnError(code, msg);
         Finish(Lumenbay::Chat::Models::CError(code, msg).ToString());
     }
 
