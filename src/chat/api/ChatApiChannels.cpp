@@ -231,12 +231,21 @@ void ChatApiImpl::ReqHistoryMsgAfterJoin(Success<bool> onSuccess) {
                 if (at == byType.end()) at = byType.insert(byType.end(), {key.Type(), {}});
                 at->second.push_back(key.ChannelId());
             }
+            // A channel with nothing to load still answers: with every joined
+            // channel empty the caller would otherwise wait for ever.
+            if (byType.empty()) {
+                if (onSuccess) onSuccess(false);
+                return;
+            }
+            const Api::Error empty = [onSuccess](const CError& error) {
+                if (error.Code() == CError::NoHistoryMessage.Code() && onSuccess) onSuccess(false);
+            };
             for (const auto& [type, channelIds] : byType) {
                 const auto wire = static_cast<std::int32_t>(type);
                 if (IsDynamicChannel(type)) {
-                    ReqHistoryMsgByChannelIds(wire, channelIds, onSuccess, {});
+                    ReqHistoryMsgByChannelIds(wire, channelIds, onSuccess, empty);
                 } else {
-                    for (const auto& id : channelIds) ReqHistoryMsgByChannelId(wire, id, onSuccess, {});
+                    for (const auto& id : channelIds) ReqHistoryMsgByChannelId(wire, id, onSuccess, empty);
                 }
             }
         },

@@ -115,6 +115,18 @@ TEST_F(ChatApiTest, TheLoginRoadEndsInOneOnInitialized) {
     EXPECT_EQ(client.initialized, 1);
 }
 
+TEST_F(ChatApiTest, ChannelsWithoutHistoryStillEndTheLoginRoad) {
+    LoggedIn();
+    Deliver("InitPush", Protobuf::InitPush());
+    AnswerConfig();
+    AnswerJoin();
+    AnswerIds({});
+    // The id list is asked for once more, then the channel counts as empty.
+    while (client.initialized == 0 && HasPending("HistoryMsgIdReq")) AnswerIds({});
+    EXPECT_EQ(client.initialized, 1);
+    EXPECT_FALSE(HasPending("HistoryMsgReq"));
+}
+
 TEST_F(ChatApiTest, AnotherLoginCountsOnlyForTheOwnId) {
     LoggedIn();
     Protobuf::AnotherLoginPush other;
