@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -75,7 +76,10 @@ private:
         while (true) {
             if (mBlock < mBlocks.size()) {
                 Block& block = mBlocks[mBlock];
-                const std::size_t start = (mOffset + align - 1) & ~(align - 1);
+                // The address is aligned, not the offset: a block itself is
+                // only as aligned as operator new[] makes it.
+                const auto base = reinterpret_cast<std::uintptr_t>(block.memory.get());
+                const std::size_t start = ((base + mOffset + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
                 if (start <= block.size && size <= block.size - start) {
                     mUsed += start - mOffset + size;
                     mOffset = start + size;

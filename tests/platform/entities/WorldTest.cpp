@@ -247,6 +247,11 @@ TEST(EntitiesScratchAllocator, HandsOutZeroedAlignedMemoryAndGivesItBackByScope)
         char* c = scope.Allocate<char>(3);
         Wide* w = scope.Allocate<Wide>(2);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % 32, 0u);
+        // Wider than what the heap aligns a block to.
+        struct alignas(256) Page {
+            char bytes[256];
+        };
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(scope.Allocate<Page>(1)) % 256, 0u);
         EXPECT_EQ(w[1].v[7], 0.0f);
         c[0] = 1;
         // Larger than a block, and more after it.
