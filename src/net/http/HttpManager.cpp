@@ -15,6 +15,12 @@ struct HttpManager::Call {
     RecordHandle<HttpHandle> handle;
     HttpRequestParam* requestParam = nullptr;
     std::atomic<bool> completed{false};
+
+    // A completion dropped unrun (its posted delivery cleared at an engine
+    // reset, say) still gives the description back.
+    ~Call() {
+        if (requestParam != nullptr && !completed.exchange(true)) requestParam->Release();
+    }
 };
 
 namespace {

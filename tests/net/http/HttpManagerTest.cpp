@@ -338,6 +338,16 @@ TEST_F(HttpManagerTest, ACompletionAfterTheManagerIsGoneTouchesNothing) {
     EXPECT_NO_THROW(handle->Release());
 }
 
+TEST_F(HttpManagerTest, ACompletionDroppedUnrunStillReleasesTheDescription) {
+    helper->Hold();
+    HttpRequestParam* param = Param();
+    IHttpHandle* handle = manager->Request("u", param);
+    helper->Drop(0);
+    EXPECT_TRUE(IsReleased(param));
+    EXPECT_FALSE(handle->IsDone());
+    handle->Release();
+}
+
 TEST(HttpRequestParamTest, CreateFillsEitherBodyAndReleaseClearsAll) {
     HttpRequestParam::HeaderMap headers{{"b", "2"}, {"a", "1"}};
     HttpRequestParam* text = HttpRequestParam::Create("post", headers, "{}", "json", 2.5f);

@@ -54,6 +54,9 @@ public:
         call.complete(call.handle, call.requestParam, std::move(result), error);
     }
 
+    // Destroys the completion unrun, as a transport torn down mid-request does.
+    void Drop(std::size_t index) { mCalls.at(index).complete = nullptr; }
+
 private:
     std::optional<Answer> mAtOnce;
     std::vector<Call> mCalls;
