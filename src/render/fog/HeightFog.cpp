@@ -4,7 +4,7 @@
 #include "platform/engine/services/Console.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/ShaderGlobals.h"
-#include "render/pipeline/RenderMiniHeightFogMaskPass.h"
+#include "render/pipeline/fog/RenderMiniHeightFogMaskPass.h"
 #include "render/scene/CRScene.h"
 
 namespace Corvel::SceneRenderer {

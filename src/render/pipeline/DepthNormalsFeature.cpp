@@ -4,7 +4,7 @@
 #include "platform/render/ScriptableRenderContext.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "platform/render/ShaderGlobals.h"
-#include "render/pipeline/RenderObjectsPassBase.h"
+#include "render/pipeline/objects/RenderObjectsPassBase.h"
 
 using namespace Engine::Rendering;
 

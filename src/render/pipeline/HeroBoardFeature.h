@@ -3,8 +3,8 @@
 #include "platform/engine/asset/Material.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/RenderTarget.h"
-#include "render/pipeline/FilterSettings.h"
-#include "render/pipeline/RenderSceneUIObjectsPass.h"
+#include "render/pipeline/post/FilterSettings.h"
+#include "render/pipeline/objects/RenderSceneUIObjectsPass.h"
 
 #include <array>
 #include <memory>

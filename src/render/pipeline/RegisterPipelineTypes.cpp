@@ -4,12 +4,12 @@
 #include "platform/render/RenderingTypes.h"
 #include "platform/render/Volume.h"
 #include "framework/base/Type.h"
-#include "render/pipeline/BloomChain.h"
+#include "render/pipeline/post/BloomChain.h"
 #include "render/pipeline/DepthNormalsFeature.h"
-#include "render/pipeline/HKFXAA.h"
-#include "render/pipeline/RenderObjNearCamera.h"
+#include "render/pipeline/post/HKFXAA.h"
+#include "render/pipeline/objects/RenderObjNearCamera.h"
 #include "render/pipeline/ForwardRenderer.h"
-#include "render/pipeline/ScreenEffect.h"
+#include "render/pipeline/post/ScreenEffect.h"
 #include "render/pipeline/ShadowUtils.h"
 
 #include <mutex>

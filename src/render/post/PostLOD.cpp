@@ -5,7 +5,7 @@
 #include "platform/render/Bloom.h"
 #include "platform/render/Vignette.h"
 #include "platform/render/Volume.h"
-#include "render/pipeline/ScreenEffect.h"
+#include "render/pipeline/post/ScreenEffect.h"
 #include "render/scene/CRScene.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/object/Behaviour.h"
-#include "render/pipeline/OptBloomMode.h"
+#include "render/pipeline/post/OptBloomMode.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "render/fog/HeightFog.h"
 #include "render/lights/AddLightPacking.h"
-#include "render/pipeline/RenderMiniHeightFogMaskPass.h"
+#include "render/pipeline/fog/RenderMiniHeightFogMaskPass.h"
 #include "render/scene/SceneFixture.h"
 #include "support/Command.h"
 

@@ -2,7 +2,7 @@
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Volume.h"
 #include "render/RegisterRenderTypes.h"
-#include "render/pipeline/BloomChain.h"
+#include "render/pipeline/post/BloomChain.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/render/Volume.h"
 #include "render/RegisterRenderTypes.h"
-#include "render/pipeline/CustomGrabPassFeature.h"
+#include "render/pipeline/grab/CustomGrabPassFeature.h"
 #include "render/pipeline/DepthNormalsFeature.h"
-#include "render/pipeline/HKFXAA.h"
+#include "render/pipeline/post/HKFXAA.h"
 #include "render/pipeline/HeroBoardFeature.h"
-#include "render/pipeline/RenderSceneUIObjects.h"
+#include "render/pipeline/objects/RenderSceneUIObjects.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

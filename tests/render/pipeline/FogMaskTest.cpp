@@ -1,8 +1,8 @@
 #include "platform/engine/services/QualitySettings.h"
 #include "platform/render/RenderFixture.h"
 #include "render/RegisterRenderTypes.h"
-#include "render/pipeline/RenderMiniFogMask.h"
-#include "render/pipeline/RenderMiniHeightFogMask.h"
+#include "render/pipeline/fog/RenderMiniFogMask.h"
+#include "render/pipeline/fog/RenderMiniHeightFogMask.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

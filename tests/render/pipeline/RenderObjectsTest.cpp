@@ -3,8 +3,8 @@
 #include "platform/engine/object/SceneObject.h"
 #include "render/RegisterRenderTypes.h"
 #include "render/pipeline/ForwardRenderer.h"
-#include "render/pipeline/RenderObjNearCamera.h"
-#include "render/pipeline/RenderSceneUIObjects.h"
+#include "render/pipeline/objects/RenderObjNearCamera.h"
+#include "render/pipeline/objects/RenderSceneUIObjects.h"
 #include "render/scene/CRScene.h"
 #include "support/Command.h"
 

@@ -1,7 +1,7 @@
 #include "platform/render/RenderFixture.h"
 #include "platform/render/Volume.h"
 #include "render/RegisterRenderTypes.h"
-#include "render/pipeline/ScreenEffect.h"
+#include "render/pipeline/post/ScreenEffect.h"
 
 #include <gtest/gtest.h>
 

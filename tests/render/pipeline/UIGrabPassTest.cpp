@@ -1,6 +1,6 @@
 #include "platform/render/RenderFixture.h"
 #include "render/RegisterRenderTypes.h"
-#include "render/pipeline/UIGrabPassFeature.h"
+#include "render/pipeline/grab/UIGrabPassFeature.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

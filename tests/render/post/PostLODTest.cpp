@@ -1,7 +1,7 @@
 #include "platform/render/Bloom.h"
 #include "platform/render/Vignette.h"
 #include "platform/render/Volume.h"
-#include "render/pipeline/ScreenEffect.h"
+#include "render/pipeline/post/ScreenEffect.h"
 #include "render/post/PostLOD.h"
 #include "render/scene/SceneFixture.h"
 

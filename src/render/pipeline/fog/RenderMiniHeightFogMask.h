@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/engine/math/Vector2.h"
-#include "render/pipeline/FogMaskPassBase.h"
-#include "render/pipeline/RenderMiniHeightFogMaskPass.h"
+#include "render/pipeline/fog/FogMaskPassBase.h"
+#include "render/pipeline/fog/RenderMiniHeightFogMaskPass.h"
 
 namespace RenderPipelineExtensions {
 

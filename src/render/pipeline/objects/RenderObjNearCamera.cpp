@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderObjNearCamera.h"
+#include "render/pipeline/objects/RenderObjNearCamera.h"
 
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/services/Console.h"

@@ -1,4 +1,4 @@
-#include "render/pipeline/HKFXAA.h"
+#include "render/pipeline/post/HKFXAA.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderSceneUIObjectsPass.h"
+#include "render/pipeline/objects/RenderSceneUIObjectsPass.h"
 
 #include "platform/engine/services/Console.h"
 #include "platform/render/ScriptableRenderContext.h"

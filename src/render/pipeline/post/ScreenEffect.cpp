@@ -1,4 +1,4 @@
-#include "render/pipeline/ScreenEffect.h"
+#include "render/pipeline/post/ScreenEffect.h"
 
 #include "platform/engine/Time.h"
 #include "platform/engine/services/Screen.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/pipeline/RenderObjectsPassBase.h"
+#include "render/pipeline/objects/RenderObjectsPassBase.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderMiniFogMaskPass.h"
+#include "render/pipeline/fog/RenderMiniFogMaskPass.h"
 
 #include "platform/render/ShaderGlobals.h"
 

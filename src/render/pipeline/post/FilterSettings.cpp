@@ -1,4 +1,4 @@
-#include "render/pipeline/FilterSettings.h"
+#include "render/pipeline/post/FilterSettings.h"
 
 #include "platform/render/RenderPass.h"
 

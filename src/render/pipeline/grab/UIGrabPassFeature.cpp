@@ -1,4 +1,4 @@
-#include "render/pipeline/UIGrabPassFeature.h"
+#include "render/pipeline/grab/UIGrabPassFeature.h"
 
 #include "platform/render/ScriptableRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderMiniHeightFogMaskPass.h"
+#include "render/pipeline/fog/RenderMiniHeightFogMaskPass.h"
 
 #include "platform/engine/services/QualitySettings.h"
 #include "platform/render/ShaderGlobals.h"

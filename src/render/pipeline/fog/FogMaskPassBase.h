@@ -2,7 +2,7 @@
 
 #include "platform/render/RenderPass.h"
 #include "platform/render/ScriptableRenderer.h"
-#include "render/pipeline/FilterSettings.h"
+#include "render/pipeline/post/FilterSettings.h"
 
 #include <memory>
 #include <string>

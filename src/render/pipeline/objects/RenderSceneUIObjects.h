@@ -2,7 +2,7 @@
 
 #include "platform/engine/asset/Material.h"
 #include "platform/render/RenderPass.h"
-#include "render/pipeline/RenderSceneUIObjectsPass.h"
+#include "render/pipeline/objects/RenderSceneUIObjectsPass.h"
 
 #include <memory>
 #include <string>

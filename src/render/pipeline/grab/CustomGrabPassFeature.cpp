@@ -1,9 +1,9 @@
-#include "render/pipeline/CustomGrabPassFeature.h"
+#include "render/pipeline/grab/CustomGrabPassFeature.h"
 
 #include "platform/render/ScriptableRenderContext.h"
 #include "platform/render/ScriptableRenderer.h"
 #include "platform/render/ShaderGlobals.h"
-#include "render/pipeline/RenderObjectsPassBase.h"
+#include "render/pipeline/objects/RenderObjectsPassBase.h"
 
 using namespace Engine::Rendering;
 

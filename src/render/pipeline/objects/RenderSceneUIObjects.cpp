@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderSceneUIObjects.h"
+#include "render/pipeline/objects/RenderSceneUIObjects.h"
 
 #include "platform/render/ScriptableRenderer.h"
 

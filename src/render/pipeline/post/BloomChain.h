@@ -2,7 +2,7 @@
 
 #include "platform/render/Bloom.h"
 #include "platform/render/PipelineHooks.h"
-#include "render/pipeline/OptBloomMode.h"
+#include "render/pipeline/post/OptBloomMode.h"
 
 namespace RenderPipelineExtensions {
 

@@ -1,4 +1,4 @@
-#include "render/pipeline/UIGrabPassRenderPass.h"
+#include "render/pipeline/grab/UIGrabPassRenderPass.h"
 
 #include "platform/render/ShaderGlobals.h"
 

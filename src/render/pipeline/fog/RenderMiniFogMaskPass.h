@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/pipeline/FogMaskPassBase.h"
+#include "render/pipeline/fog/FogMaskPassBase.h"
 
 namespace RenderPipelineExtensions {
 

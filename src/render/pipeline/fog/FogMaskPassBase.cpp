@@ -1,4 +1,4 @@
-#include "render/pipeline/FogMaskPassBase.h"
+#include "render/pipeline/fog/FogMaskPassBase.h"
 
 namespace RenderPipelineExtensions {
 

@@ -1,4 +1,4 @@
-#include "render/pipeline/RenderObjectsPassBase.h"
+#include "render/pipeline/objects/RenderObjectsPassBase.h"
 
 #include "platform/render/ScriptableRenderContext.h"
 

@@ -4,8 +4,8 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/render/RenderPass.h"
-#include "render/pipeline/RenderObjectsPassBase.h"
-#include "render/pipeline/RenderSceneUIObjectsPass.h"
+#include "render/pipeline/objects/RenderObjectsPassBase.h"
+#include "render/pipeline/objects/RenderSceneUIObjectsPass.h"
 
 #include <memory>
 #include <string>

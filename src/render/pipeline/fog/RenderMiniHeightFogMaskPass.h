@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/math/Vector2.h"
-#include "render/pipeline/FogMaskPassBase.h"
+#include "render/pipeline/fog/FogMaskPassBase.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "render/pipeline/BloomChain.h"
+#include "render/pipeline/post/BloomChain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/pipeline/FogMaskPassBase.h"
-#include "render/pipeline/RenderMiniFogMaskPass.h"
+#include "render/pipeline/fog/FogMaskPassBase.h"
+#include "render/pipeline/fog/RenderMiniFogMaskPass.h"
 
 namespace RenderPipelineExtensions {
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/asset/RenderTexture.h"
 #include "platform/render/RenderPass.h"
-#include "render/pipeline/UIGrabPassRenderPass.h"
+#include "render/pipeline/grab/UIGrabPassRenderPass.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "platform/engine/asset/Material.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderPass.h"
-#include "render/pipeline/FilterSettings.h"
+#include "render/pipeline/post/FilterSettings.h"
 
 #include <memory>
 #include <string>
