@@ -4,12 +4,12 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/services/Screen.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/PointerRaycaster.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/Canvas.h"
+#include "platform/ui/events/EventSystem.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/events/PointerRaycaster.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "platform/ui/UILayerTypes.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // 33-item pool once; the allocations counted per notification should be 0.
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/engine/ScrollViewWidget.h"
 #include "ui/engine/SimpleRecyclingScrollView.h"
 #include "ui/engine/UIEngineTypes.h"

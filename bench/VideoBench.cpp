@@ -3,8 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/services/Console.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/RectTransform.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "platform/engine/services/UrlOpener.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
-#include "platform/ui/PointerEventData.h"
+#include "platform/ui/events/PointerEventData.h"
 #include "sdk/JavaBridgeUtils.h"
 #include "sdk/JavaMessageRoute.h"
 #include "sdk/SdkTypes.h"

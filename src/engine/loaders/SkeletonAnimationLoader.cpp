@@ -6,7 +6,7 @@
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/scene/Instantiation.h"
-#include "platform/ui/SkeletonGraphic.h"
+#include "platform/ui/graphics/SkeletonGraphic.h"
 
 namespace EngineFramework {
 

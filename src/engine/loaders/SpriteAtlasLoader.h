@@ -4,7 +4,7 @@
 #include "framework/asset/IAssetManager.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/SpriteRenderer.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <string>
 #include <string_view>

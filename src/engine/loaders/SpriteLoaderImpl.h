@@ -7,7 +7,7 @@
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SpriteRenderer.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "engine/loaders/Texture2DLoaderImpl.h"
 #include "framework/asset/IAssetManager.h"
 #include "platform/engine/object/Behaviour.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <string>
 #include <string_view>

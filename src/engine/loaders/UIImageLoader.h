@@ -2,7 +2,7 @@
 
 #include "engine/loaders/SpriteLoaderImpl.h"
 #include "platform/engine/object/Behaviour.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "engine/ui/ImageRequests.h"
 #include "framework/asset/IAssetManager.h"
 #include "platform/engine/asset/Texture2D.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "framework/asset/IAssetManager.h"
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/SpriteAtlas.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <memory>
 #include <string>

@@ -6,9 +6,9 @@
 #include "launch/update/UpdateUITipPanel.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/layout/CanvasScaler.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/controls/Slider.h"
 
 #include <cstdint>
 #include <functional>

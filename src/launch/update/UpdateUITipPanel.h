@@ -3,8 +3,8 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/PointerEventData.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/events/PointerEventData.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "platform/engine/services/Application.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/Time.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/RectTransform.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -4,7 +4,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <algorithm>
 

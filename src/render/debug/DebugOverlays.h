@@ -6,7 +6,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/services/GUI.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <memory>
 #include <string>

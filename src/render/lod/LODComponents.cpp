@@ -3,7 +3,7 @@
 #include "platform/engine/object/MeshFilter.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "render/scene/CRScene.h"
 
 namespace Corvel::SceneRenderer {

@@ -7,7 +7,7 @@
 #include "platform/engine/services/Console.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/ShaderGlobals.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 using Engine::Vector4;
 using Engine::Rendering::ShaderGlobals;

@@ -4,7 +4,7 @@
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/ui/EventInterfaces.h"
+#include "platform/ui/events/EventInterfaces.h"
 #include "platform/ui/UIBehaviour.h"
 
 #include <string>

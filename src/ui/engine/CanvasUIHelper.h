@@ -4,8 +4,8 @@
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/routine/Routine.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/CanvasScaler.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/engine/UIHelperBase.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/ParentChangeReceiver.h"
-#include "platform/ui/RectChangeReceiver.h"
+#include "platform/ui/layout/RectChangeReceiver.h"
 
 namespace EngineFramework {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 namespace EngineFramework {
 

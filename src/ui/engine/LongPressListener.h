@@ -4,7 +4,7 @@
 #include "platform/engine/routine/Routine.h"
 #include "platform/engine/routine/RoutineHandle.h"
 #include "platform/engine/routine/WaitForSeconds.h"
-#include "platform/ui/EventInterfaces.h"
+#include "platform/ui/events/EventInterfaces.h"
 #include "platform/ui/UIBehaviour.h"
 
 namespace EngineFramework {

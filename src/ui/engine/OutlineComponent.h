@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MeshEffect.h"
+#include "platform/ui/graphics/MeshEffect.h"
 
 namespace EngineFramework {
 

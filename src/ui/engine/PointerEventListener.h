@@ -2,8 +2,8 @@
 
 #include "framework/base/Delegate.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/PointerEventTrigger.h"
+#include "platform/ui/layout/CanvasGroup.h"
+#include "platform/ui/events/PointerEventTrigger.h"
 
 #include <vector>
 

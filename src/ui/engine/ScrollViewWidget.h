@@ -8,7 +8,7 @@
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "ui/IUIManager.h"
 #include "ui/engine/PointerEventListener.h"
 

@@ -5,7 +5,7 @@
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/services/Console.h"
-#include "platform/ui/CanvasUpdate.h"
+#include "platform/ui/layout/CanvasUpdate.h"
 #include "platform/ui/UIJson.h"
 #include "ui/engine/ScrollViewWidget.h"
 

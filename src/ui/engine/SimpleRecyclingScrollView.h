@@ -4,8 +4,8 @@
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/layout/RectTransform.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <any>
 #include <array>

@@ -3,8 +3,8 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/ui/CameraConversions.h"
-#include "platform/ui/VertexHelper.h"
+#include "platform/ui/layout/CameraConversions.h"
+#include "platform/ui/graphics/VertexHelper.h"
 #include "ui/engine/UIManagerExtension.h"
 
 #include <algorithm>

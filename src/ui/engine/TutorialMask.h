@@ -2,9 +2,9 @@
 
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/MaskableGraphic.h"
-#include "platform/ui/RaycastFilter.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/graphics/MaskableGraphic.h"
+#include "platform/ui/events/RaycastFilter.h"
+#include "platform/ui/layout/RectTransform.h"
 
 namespace EngineFramework {
 

@@ -2,9 +2,9 @@
 
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/services/Screen.h"
-#include "platform/ui/BlurShader.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ScreenCapture.h"
+#include "platform/ui/graphics/BlurShader.h"
+#include "platform/ui/graphics/Graphics.h"
+#include "platform/ui/graphics/ScreenCapture.h"
 
 #include <algorithm>
 

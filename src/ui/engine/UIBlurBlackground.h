@@ -5,7 +5,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/routine/Routine.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <functional>
 #include <memory>

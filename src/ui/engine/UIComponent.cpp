@@ -7,7 +7,7 @@
 #include "platform/engine/object/LayerMask.h"
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/services/Console.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/engine/UIGroupHelperBase.h"
 #include "ui/engine/UINetLocker.h"
 

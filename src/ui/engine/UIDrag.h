@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/EventInterfaces.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/events/EventInterfaces.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/UIBehaviour.h"
 
 namespace EngineFramework {

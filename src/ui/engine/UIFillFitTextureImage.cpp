@@ -1,8 +1,8 @@
 #include "ui/engine/UIFillFitTextureImage.h"
 
 #include "platform/engine/scene/Field.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/VertexHelper.h"
+#include "platform/ui/layout/RectTransform.h"
+#include "platform/ui/graphics/VertexHelper.h"
 
 namespace EngineFramework {
 

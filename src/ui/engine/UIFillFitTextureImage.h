@@ -2,7 +2,7 @@
 
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector2.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 namespace EngineFramework {
 

@@ -3,7 +3,7 @@
 #include "framework/base/Type.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/ui/PointerRaycaster.h"
+#include "platform/ui/events/PointerRaycaster.h"
 
 namespace EngineFramework {
 

@@ -4,9 +4,9 @@
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/ui/CameraConversions.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/CameraConversions.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/engine/UIManagerExtension.h"
 
 #include <cmath>

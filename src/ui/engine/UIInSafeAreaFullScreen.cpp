@@ -3,8 +3,8 @@
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/ui/CameraConversions.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/CameraConversions.h"
+#include "platform/ui/layout/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>

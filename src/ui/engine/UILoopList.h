@@ -3,7 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/services/Console.h"
-#include "platform/ui/LoopScrollView.h"
+#include "platform/ui/controls/LoopScrollView.h"
 #include "ui/engine/IUIList.h"
 #include "ui/engine/UIListItems.h"
 

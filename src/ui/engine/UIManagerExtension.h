@@ -2,7 +2,7 @@
 
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/IUIManager.h"
 
 namespace EngineFramework {

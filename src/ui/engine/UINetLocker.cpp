@@ -5,7 +5,7 @@
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/services/Console.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/layout/Canvas.h"
 
 #include <fmt/format.h>
 

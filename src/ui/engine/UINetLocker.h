@@ -5,7 +5,7 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/IUINetLocker.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/RectChangeReceiver.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/CanvasScaler.h"
+#include "platform/ui/layout/RectChangeReceiver.h"
+#include "platform/ui/layout/RectTransform.h"
 
 namespace EngineFramework {
 

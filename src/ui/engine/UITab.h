@@ -2,8 +2,8 @@
 
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "platform/ui/UIBehaviour.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "framework/utility/Text.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/routine/WaitForSeconds.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "ui/UIManager.h"
 #include "ui/events/CloseWindowEventArgs.h"
 #include "ui/events/WindowOpenAnimationCompleteEventArgs.h"

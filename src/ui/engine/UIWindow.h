@@ -4,7 +4,7 @@
 #include "platform/engine/math/Color.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/layout/Canvas.h"
 #include "platform/ui/Tween.h"
 #include "ui/IUIGroup.h"
 #include "ui/IUINode.h"

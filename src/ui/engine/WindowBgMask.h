@@ -5,9 +5,9 @@
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/Canvas.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/RectTransform.h"
 #include "ui/UIEnums.h"
 #include "ui/engine/PointerEventListener.h"
 

@@ -13,7 +13,7 @@
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/SceneReader.h"
 #include "platform/engine/services/BuiltinResources.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/layout/RectTransform.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #include "engine/loaders/UIImageLoader.h"
 #include "platform/engine/object/Renderer.h"
 #include "platform/engine/object/SpriteRenderer.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/SkeletonGraphic.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/graphics/SkeletonGraphic.h"
 
 #include "support/RecordingLogHelper.h"
 

@@ -9,10 +9,10 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/SceneReader.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/LayoutGroup.h"
+#include "platform/ui/layout/RectTransform.h"
+#include "platform/ui/controls/Slider.h"
 #include "support/media/FakeLocalizationHelper.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/events/EventSystem.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/CanvasGroup.h"
 #include "platform/ui/UILayerFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/asset/Texture2D.h"
-#include "platform/ui/BlurShader.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/ScreenCapture.h"
+#include "platform/ui/graphics/BlurShader.h"
+#include "platform/ui/graphics/Graphics.h"
+#include "platform/ui/graphics/ScreenCapture.h"
 #include "platform/ui/UILayerFixture.h"
 
 #include "framework/base/Exceptions.h"

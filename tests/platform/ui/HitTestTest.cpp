@@ -1,8 +1,8 @@
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/events/EventSystem.h"
 
 #include "platform/engine/object/Camera.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/RaycastFilter.h"
+#include "platform/ui/layout/CanvasGroup.h"
+#include "platform/ui/events/RaycastFilter.h"
 #include "platform/ui/UILayerFixture.h"
 
 #include <gmock/gmock.h>

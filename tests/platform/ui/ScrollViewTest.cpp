@@ -1,4 +1,4 @@
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include "platform/ui/UILayerFixture.h"
 

@@ -5,7 +5,7 @@
 #include "platform/engine/object/MeshFilter.h"
 #include "platform/engine/object/ParticleSystem.h"
 #include "platform/engine/object/SkinnedMeshRenderer.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "render/lod/AssetMgr.h"
 #include "render/lod/LODComponents.h"
 #include "render/scene/SceneFixture.h"

@@ -4,7 +4,7 @@
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/object/Terrain.h"
 #include "platform/render/ShaderGlobals.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <gtest/gtest.h>
 

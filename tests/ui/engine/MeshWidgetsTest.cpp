@@ -5,9 +5,9 @@
 
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
-#include "platform/ui/EventInterfaces.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/VertexHelper.h"
+#include "platform/ui/events/EventInterfaces.h"
+#include "platform/ui/events/EventSystem.h"
+#include "platform/ui/graphics/VertexHelper.h"
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"
 

@@ -1,6 +1,6 @@
 #include "platform/engine/object/LayerMask.h"
 #include "platform/engine/services/Screen.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/layout/CanvasGroup.h"
 #include "ui/LoadDataResult.h"
 #include "ui/engine/BootFixture.h"
 #include "ui/engine/UIGroupHelperBase.h"

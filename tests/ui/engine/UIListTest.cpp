@@ -3,7 +3,7 @@
 #include "ui/engine/UILoopList.h"
 
 #include "framework/base/Exceptions.h"
-#include "platform/ui/LoopScrollView.h"
+#include "platform/ui/controls/LoopScrollView.h"
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"
 

@@ -1,5 +1,5 @@
 #include "platform/engine/Time.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "ui/engine/BootFixture.h"
 #include "ui/engine/LoadingFlag.h"
 

@@ -1,6 +1,6 @@
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/scene/Instantiation.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 #include "ui/engine/UIWindow.h"
 #include "ui/engine/WindowFixture.h"
 #include "ui/events/CloseWindowEventArgs.h"

@@ -8,8 +8,8 @@
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/RectTransform.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "media/localization/ILocalizationManager.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <string>
 #include <string_view>

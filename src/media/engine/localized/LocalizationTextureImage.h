@@ -7,7 +7,7 @@
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/graphics/Graphic.h"
 
 #include <memory>
 #include <string>

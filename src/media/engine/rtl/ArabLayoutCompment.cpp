@@ -3,10 +3,10 @@
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/layout/LayoutGroup.h"
+#include "platform/ui/layout/RectTransform.h"
+#include "platform/ui/controls/Slider.h"
 
 namespace EngineFramework {
 
