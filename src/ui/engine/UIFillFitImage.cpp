@@ -1,9 +1,7 @@
 #include "ui/engine/UIFillFitImage.h"
 
-#include "platform/engine/scene/Field.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/VertexHelper.h"
-#include "ui/engine/UIFillFitTextureImage.h"
 
 #include <cmath>
 
@@ -18,8 +16,7 @@ void UIFillFitImage::OnPopulateMesh(Engine::UI::VertexHelper& vh) {
     }
     const Engine::Vector2 spriteSize{sprite->GetRect().width, sprite->GetRect().height};
     const Engine::Vector2 pivot = rectTransform->Pivot();
-    Engine::Rect r = GetPixelAdjustedRect();
-    if (PreserveAspect()) r = CoverRect(r, pivot, spriteSize, disableHorizontal, disableVertical);
+    const Engine::Rect r = PreserveAspect() ? CoveredRect(pivot, spriteSize) : GetPixelAdjustedRect();
     const Engine::Color& color = Color();
     vh.Clear();
     if (UseSpriteMesh()) {
@@ -56,10 +53,6 @@ void UIFillFitImage::OnPopulateMesh(Engine::UI::VertexHelper& vh) {
     vh.AddTriangle(2, 3, 0);
 }
 
-void UIFillFitImage::Register() {
-    Framework::RegisterType<UIFillFitImage, Engine::UI::Image>("EngineFramework.UIFillFitImage")
-        .AddField(Engine::Field<&UIFillFitImage::disableHorizontal>("disableHorizontal"))
-        .AddField(Engine::Field<&UIFillFitImage::disableVertical>("disableVertical"));
-}
+void UIFillFitImage::Register() { RegisterAs<UIFillFitImage>("EngineFramework.UIFillFitImage"); }
 
 }  // namespace EngineFramework
