@@ -1,7 +1,7 @@
-#include "ui/engine/OutlineComponent.h"
-#include "ui/engine/TutorialMask.h"
-#include "ui/engine/UIFillFitImage.h"
-#include "ui/engine/UIFillFitTextureImage.h"
+#include "ui/engine/graphics/OutlineComponent.h"
+#include "ui/engine/graphics/TutorialMask.h"
+#include "ui/engine/graphics/UIFillFitImage.h"
+#include "ui/engine/graphics/UIFillFitTextureImage.h"
 
 #include "framework/utility/Assembly.h"
 #include "platform/engine/asset/Sprite.h"
