@@ -4,8 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/ui/layout/RectTransform.h"
-#include "ui/engine/ScrollViewWidget.h"
-#include "ui/engine/SimpleRecyclingScrollView.h"
+#include "ui/engine/lists/ScrollViewWidget.h"
+#include "ui/engine/lists/SimpleRecyclingScrollView.h"
 #include "ui/engine/UIEngineTypes.h"
 
 #include <benchmark/benchmark.h>

@@ -27,6 +27,7 @@
 #include "media/tween/TweenClip.h"
 #include "media/tween/TweenComponents.h"
 #include "media/engine/PlayAudioComponent.h"
+#include "media/engine/SoundPlayerBase.h"
 #if CORVEL_HAS_VIDEO
 #include "media/video/VideoTypes.h"
 #endif
@@ -68,18 +69,9 @@ void RegisterMediaTypes() {
         // The groups with their agent templates are set in code; scene records do not nest references.
         RegisterType<AudioComponent, EngineFrameworkComponent>("EngineFramework.AudioComponent")
             .AddField(Engine::Field<&AudioComponent::mAudioHelperTypeName>("mAudioHelperTypeName"));
-        RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio")
-            .AddField(Engine::Field<&PlayAudioComponent::mIsReplace>("mIsReplace"))
-            .AddField(Engine::Field<&PlayAudioComponent::mAutoPlay>("mAutoPlay"))
-            .AddField(Engine::Field<&PlayAudioComponent::mPackageName>("mPackageName"))
-            .AddField(Engine::Field<&PlayAudioComponent::mAssetName>("mAssetName"))
-            .AddField(Engine::Field<&PlayAudioComponent::mAudioGroup>("mAudioGroup"))
-            .AddField(Engine::Field<&PlayAudioComponent::mLoop>("mLoop"))
-            .AddField(Engine::Field<&PlayAudioComponent::mVolumeInSoundGroup>("mVolumeInSoundGroup"))
-            .AddField(Engine::Field<&PlayAudioComponent::mFadeInSeconds>("mFadeInSeconds"))
-            .AddField(Engine::Field<&PlayAudioComponent::mIs3DSound>("mIs3DSound"))
-            .AddField(Engine::Field<&PlayAudioComponent::mTarget>("mTarget"))
-            .AddField(Engine::Field<&PlayAudioComponent::mMaxDistance>("mMaxDistance"));
+        SoundPlayerBase::AddSoundFields(
+            RegisterType<PlayAudioComponent, Engine::Behaviour>("EngineFramework.PlayAudio")
+                .AddField(Engine::Field<&PlayAudioComponent::mIsReplace>("mIsReplace")));
 #if CORVEL_HAS_VIDEO
         RegisterVideoTypes();
 #endif
@@ -112,17 +104,8 @@ void RegisterMediaTypes() {
             .AddField(Engine::Field<&LocalizationSpriteAtlas::mPackageName>("mPackageName"))
             .AddField(Engine::Field<&LocalizationSpriteAtlas::mAssetName>("mAssetName"))
             .AddField(Engine::Field<&LocalizationSpriteAtlas::mSpriteName>("mSpriteName"));
-        RegisterType<LocalizationAudio, Engine::Behaviour>("EngineFramework.LocalizationAudio")
-            .AddField(Engine::Field<&LocalizationAudio::mAutoPlay>("mAutoPlay"))
-            .AddField(Engine::Field<&LocalizationAudio::mPackageName>("mPackageName"))
-            .AddField(Engine::Field<&LocalizationAudio::mAssetName>("mAssetName"))
-            .AddField(Engine::Field<&LocalizationAudio::mAudioGroup>("mAudioGroup"))
-            .AddField(Engine::Field<&LocalizationAudio::mLoop>("mLoop"))
-            .AddField(Engine::Field<&LocalizationAudio::mVolumeInSoundGroup>("mVolumeInSoundGroup"))
-            .AddField(Engine::Field<&LocalizationAudio::mFadeInSeconds>("mFadeInSeconds"))
-            .AddField(Engine::Field<&LocalizationAudio::mIs3DSound>("mIs3DSound"))
-            .AddField(Engine::Field<&LocalizationAudio::mTarget>("mTarget"))
-            .AddField(Engine::Field<&LocalizationAudio::mMaxDistance>("mMaxDistance"));
+        SoundPlayerBase::AddSoundFields(
+            RegisterType<LocalizationAudio, Engine::Behaviour>("EngineFramework.LocalizationAudio"));
         RegisterType<ArabLayoutCompment, Engine::Behaviour>("EngineFramework.ArabLayoutCompment")
             .AddField(Engine::Field<&ArabLayoutCompment::mLayoutStyle>("mLayoutStyle"));
         RegisterType<TweenComponent, Engine::Behaviour>("EngineFramework.TweenComponent");

@@ -14,7 +14,7 @@
 #include "sdk/SdkTypes.h"
 #include "sdk/adapter/SDKAdapter.h"
 #include "sdk/operations/NativeInterface.h"
-#include "ui/engine/PointerEventListener.h"
+#include "ui/engine/input/PointerEventListener.h"
 
 #include "support/ScopedLocale.h"
 

@@ -4,7 +4,7 @@
 #include "framework/utility/Text.h"
 #include "launch/update/SceneParts.h"
 #include "platform/engine/scene/Field.h"
-#include "ui/engine/PointerEventListener.h"
+#include "ui/engine/input/PointerEventListener.h"
 
 namespace Corvel {
 namespace {

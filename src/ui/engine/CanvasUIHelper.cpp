@@ -12,7 +12,7 @@
 #include "ui/LoadDataResult.h"
 #include "ui/engine/UIGroupHelperBase.h"
 #include "ui/engine/UIManagerExtension.h"
-#include "ui/engine/UIWindow.h"
+#include "ui/engine/windows/UIWindow.h"
 
 namespace EngineFramework {
 

@@ -10,9 +10,11 @@
 #include "media/MediaTypes.h"
 #include "media/engine/DefaultAudioAgentHelper.h"
 #include "media/engine/PlayAudioComponent.h"
+#include "media/engine/localized/LocalizationAudio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/SceneObject.h"
+#include "platform/engine/scene/SceneReader.h"
 #include "platform/engine/services/Application.h"
 #include "support/FakeAssetHelper.h"
 #include "support/PoolCounts.h"
@@ -240,6 +242,31 @@ TEST_F(EngineAudioTest, ThePlayComponentDoesNothingOnceTheFrameworkShutDown) {
     player.Play("sfx", "click");
     player.Stop(0);
     EXPECT_EQ(player.AudioManager(), nullptr);
+}
+
+TEST_F(EngineAudioTest, BothSoundComponentsReadTheSoundSettingsUnderTheSameNames) {
+    for (const std::string type : {"EngineFramework.PlayAudio", "EngineFramework.LocalizationAudio"}) {
+        Engine::SceneObject& speaker = Engine::SceneReader::ReadTemplate(R"({"objects": [
+            {"id": 1, "name": "speaker", "components": [{"id": 2, "type": ")" + type + R"(", "fields": {
+               "mAutoPlay": true, "mPackageName": "sfx", "mAssetName": "click", "mAudioGroup": "Sfx",
+               "mLoop": true, "mVolumeInSoundGroup": 0.5, "mFadeInSeconds": 2, "mIs3DSound": true,
+               "mTarget": {"ref": 1}, "mMaxDistance": 40}}]}]})", type);
+        const auto* sound = speaker.GetComponent<SoundPlayerBase>();
+        ASSERT_NE(sound, nullptr) << type;
+        EXPECT_EQ(sound->GetType(), Framework::Utility::Assembly::GetType(type)) << type;
+        EXPECT_TRUE(sound->AutoPlay()) << type;
+        EXPECT_EQ(sound->mPackageName, "sfx") << type;
+        EXPECT_EQ(sound->mAssetName, "click") << type;
+        EXPECT_EQ(sound->AudioGroup(), "Sfx") << type;
+        EXPECT_TRUE(sound->Loop()) << type;
+        EXPECT_EQ(sound->VolumeInSoundGroup(), 0.5f) << type;
+        EXPECT_EQ(sound->FadeInSeconds(), 2) << type;
+        EXPECT_TRUE(sound->Is3DSound()) << type;
+        EXPECT_EQ(sound->Target(), &speaker.GetTransform()) << type;
+        EXPECT_EQ(sound->MaxDistance(), 40) << type;
+        Engine::Destroy(&speaker);
+    }
+    Frames();
 }
 
 }  // namespace

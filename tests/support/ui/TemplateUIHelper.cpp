@@ -3,7 +3,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Instantiation.h"
-#include "ui/engine/UIWindow.h"
+#include "ui/engine/windows/UIWindow.h"
 
 namespace Framework::Testing {
 

@@ -1,5 +1,5 @@
-#include "ui/engine/UIIgnoreSafeAreaFullScreen.h"
-#include "ui/engine/UIInSafeAreaFullScreen.h"
+#include "ui/engine/layout/UIIgnoreSafeAreaFullScreen.h"
+#include "ui/engine/layout/UIInSafeAreaFullScreen.h"
 
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/asset/Texture2D.h"

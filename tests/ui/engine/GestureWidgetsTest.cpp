@@ -1,4 +1,4 @@
-#include "ui/engine/PointerEventListener.h"
+#include "ui/engine/input/PointerEventListener.h"
 
 #include "framework/audio/IAudioManager.h"
 #include "framework/module/FrameworkManager.h"
@@ -9,11 +9,11 @@
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/UILayerFixture.h"
 #include "support/ui/RecordingAudioManager.h"
-#include "ui/engine/ButtonClickEffect.h"
-#include "ui/engine/LongPressListener.h"
-#include "ui/engine/UIDrag.h"
+#include "ui/engine/input/ButtonClickEffect.h"
+#include "ui/engine/input/LongPressListener.h"
+#include "ui/engine/input/UIDrag.h"
 #include "ui/engine/UIEngineTypes.h"
-#include "ui/engine/UITab.h"
+#include "ui/engine/input/UITab.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
-#include "ui/engine/OutlineComponent.h"
-#include "ui/engine/TutorialMask.h"
-#include "ui/engine/UIFillFitImage.h"
-#include "ui/engine/UIFillFitTextureImage.h"
+#include "ui/engine/graphics/OutlineComponent.h"
+#include "ui/engine/graphics/TutorialMask.h"
+#include "ui/engine/graphics/UIFillFitImage.h"
+#include "ui/engine/graphics/UIFillFitTextureImage.h"
 
+#include "framework/utility/Assembly.h"
 #include "platform/engine/asset/Sprite.h"
 #include "platform/engine/asset/Texture2D.h"
+#include "platform/engine/scene/Field.h"
 #include "platform/ui/events/EventInterfaces.h"
 #include "platform/ui/events/EventSystem.h"
 #include "platform/ui/graphics/VertexHelper.h"
@@ -313,6 +315,51 @@ TEST_F(MeshWidgetsTest, FillFitTexturesCoverTheirRectangle) {
     VertexHelper vh;
     bare.GetSceneObject().AddComponent<UIFillFitTextureImage>().Rebuild(vh);
     EXPECT_EQ(vh.CurrentVertCount(), 0);
+}
+
+TEST_F(MeshWidgetsTest, BothFillFitGraphicsTakeTheirAxesFromTheSameAuthoredFields) {
+    const auto texture = std::make_shared<Engine::Texture2D>("t", 200, 100, Engine::TextureFormat::Alpha8);
+    struct Case {
+        const char* type;
+        Engine::UI::Graphic& (*make)(Engine::SceneObject&, const std::shared_ptr<Engine::Texture2D>&);
+    };
+    const std::vector<Case> cases = {
+        {"EngineFramework.UIFillFitImage",
+         [](Engine::SceneObject& object, const std::shared_ptr<Engine::Texture2D>& picture) -> Engine::UI::Graphic& {
+             auto& image = object.AddComponent<UIFillFitImage>();
+             image.SetSprite(std::make_shared<Engine::Sprite>("s", picture, Engine::Rect{0, 0, 200, 100}));
+             image.SetPreserveAspect(true);
+             return image;
+         }},
+        {"EngineFramework.UIFillFitTextureImage",
+         [](Engine::SceneObject& object, const std::shared_ptr<Engine::Texture2D>& picture) -> Engine::UI::Graphic& {
+             auto& image = object.AddComponent<UIFillFitTextureImage>();
+             image.SetTexture(picture);
+             return image;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const Framework::Type* type = Framework::Utility::Assembly::GetType(c.type);
+        ASSERT_NE(type, nullptr);
+        Engine::UI::RectTransform& rect = Rect("picture", nullptr);
+        rect.SetSizeDelta({100, 100});
+        Engine::UI::Graphic& graphic = c.make(rect.GetSceneObject(), texture);
+        EXPECT_EQ(graphic.GetType(), type);
+        const Framework::FieldInfo* horizontal = Engine::FindAuthoredField(*type, "disableHorizontal");
+        const Framework::FieldInfo* vertical = Engine::FindAuthoredField(*type, "disableVertical");
+        ASSERT_NE(horizontal, nullptr);
+        ASSERT_NE(vertical, nullptr);
+        horizontal->Set(graphic, true, [](const nlohmann::json&) { return nullptr; });
+        EXPECT_EQ(horizontal->Get(graphic), true);
+        EXPECT_EQ(vertical->Get(graphic), false);
+        // A wide picture with the horizontal axis disabled fits inside.
+        VertexHelper vh;
+        graphic.Rebuild(vh);
+        ASSERT_EQ(vh.CurrentVertCount(), 4);
+        EXPECT_NEAR(vh.Vertices()[0].position.y, -25, 1e-3);
+        EXPECT_NEAR(vh.Vertices()[2].position.y, 25, 1e-3);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/engine/PointerEventListener.h"
+#include "ui/engine/input/PointerEventListener.h"
 
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"

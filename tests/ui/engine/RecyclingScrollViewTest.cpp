@@ -1,9 +1,9 @@
-#include "ui/engine/SimpleRecyclingScrollView.h"
+#include "ui/engine/lists/SimpleRecyclingScrollView.h"
 
 #include "framework/event/IEventManager.h"
 #include "framework/module/FrameworkManager.h"
 #include "platform/ui/UILayerFixture.h"
-#include "ui/engine/ScrollViewWidget.h"
+#include "ui/engine/lists/ScrollViewWidget.h"
 #include "ui/engine/UIEngineTypes.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "ui/engine/SemiCircleLayoutGroup.h"
+#include "ui/engine/layout/SemiCircleLayoutGroup.h"
 
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"

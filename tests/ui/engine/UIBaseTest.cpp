@@ -1,4 +1,4 @@
-#include "ui/engine/UIBase.h"
+#include "ui/engine/windows/UIBase.h"
 
 #include "engine/asset/SceneObjectRef.h"
 #include "engine/instantiate/AssetManagerExtension.h"

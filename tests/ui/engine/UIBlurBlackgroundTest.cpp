@@ -8,7 +8,7 @@
 #include "platform/ui/graphics/ScreenCapture.h"
 #include "platform/ui/UILayerFixture.h"
 #include "support/TempFolder.h"
-#include "ui/engine/UIBlurBlackground.h"
+#include "ui/engine/windows/UIBlurBlackground.h"
 #include "ui/engine/UIEngineTypes.h"
 
 #include <gtest/gtest.h>

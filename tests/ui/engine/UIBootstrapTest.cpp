@@ -5,7 +5,7 @@
 #include "ui/engine/BootFixture.h"
 #include "ui/engine/UIGroupHelperBase.h"
 #include "ui/engine/UIManagerExtension.h"
-#include "ui/engine/UIWindow.h"
+#include "ui/engine/windows/UIWindow.h"
 #include "ui/events/OpenWindowEventArgs.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "ui/engine/UICtrlComponents.h"
+#include "ui/engine/windows/UICtrlComponents.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/Camera.h"

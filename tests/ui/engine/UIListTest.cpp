@@ -1,6 +1,6 @@
-#include "ui/engine/UIFixedList.h"
-#include "ui/engine/UIList.h"
-#include "ui/engine/UILoopList.h"
+#include "ui/engine/lists/UIFixedList.h"
+#include "ui/engine/lists/UIList.h"
+#include "ui/engine/lists/UILoopList.h"
 
 #include "framework/base/Exceptions.h"
 #include "platform/ui/controls/LoopScrollView.h"

@@ -1,4 +1,4 @@
-#include "ui/engine/UISafeAreaAdapter.h"
+#include "ui/engine/layout/UISafeAreaAdapter.h"
 
 #include "platform/engine/services/Screen.h"
 #include "platform/ui/UILayerFixture.h"

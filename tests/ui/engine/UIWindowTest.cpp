@@ -1,4 +1,4 @@
-#include "ui/engine/UIWindow.h"
+#include "ui/engine/windows/UIWindow.h"
 
 #include "framework/event/IEventManager.h"
 #include "framework/module/FrameworkManager.h"

@@ -1,8 +1,8 @@
 #include "platform/engine/scene/Instantiation.h"
 #include "support/PoolCounts.h"
-#include "ui/engine/UIWidget.h"
-#include "ui/engine/UIWindow.h"
-#include "ui/engine/WidgetGroupInfo.h"
+#include "ui/engine/windows/UIWidget.h"
+#include "ui/engine/windows/UIWindow.h"
+#include "ui/engine/windows/WidgetGroupInfo.h"
 #include "ui/engine/WindowFixture.h"
 
 #include <gmock/gmock.h>

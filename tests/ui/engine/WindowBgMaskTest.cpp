@@ -2,8 +2,8 @@
 #include "platform/ui/graphics/Graphic.h"
 #include "platform/ui/events/PointerRaycaster.h"
 #include "ui/engine/BootFixture.h"
-#include "ui/engine/UIWindow.h"
-#include "ui/engine/WindowBgMask.h"
+#include "ui/engine/windows/UIWindow.h"
+#include "ui/engine/windows/WindowBgMask.h"
 #include "ui/events/WindowBgMaskEventArgs.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/ui/graphics/Graphic.h"
-#include "ui/engine/UIWindow.h"
+#include "ui/engine/windows/UIWindow.h"
 #include "ui/engine/WindowFixture.h"
 #include "ui/events/CloseWindowEventArgs.h"
 #include "ui/events/WindowOpenAnimationCompleteEventArgs.h"
