@@ -109,9 +109,9 @@ void World::ObjectTable::SetParent(Transform& child, Transform* parent, bool wor
         child.SetRotation(rotation);
         const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
         auto divide = [](float a, float b, float keep) { return b == 0 ? keep : a / b; };
-        child.mLocalScale = {divide(scale.x, parentScale.x, child.mLocalScale.x),
-                             divide(scale.y, parentScale.y, child.mLocalScale.y),
-                             divide(scale.z, parentScale.z, child.mLocalScale.z)};
+        const Vector3 local = child.LocalScale();
+        child.mLocalScale = {divide(scale.x, parentScale.x, local.x), divide(scale.y, parentScale.y, local.y),
+                             divide(scale.z, parentScale.z, local.z)};
     }
     mLifecycle.RefreshActivation(object);
 }
@@ -154,6 +154,10 @@ void World::ObjectTable::DestroyNow(SceneObject& object) {
 void World::ObjectTable::Discard(SceneObject& root) {
     std::vector<SceneObject*> subtree;
     CollectSubtree(root, subtree);
+    // A job still writing one of these transforms finishes before they go.
+    for (SceneObject* o : subtree) {
+        if (PendingTransformJob* job = o->mTransform->PendingJob()) job->Complete();
+    }
     Detach(root);
     for (SceneObject* o : subtree) {
         for (const auto& component : o->mComponents) Unregister(*component);
