@@ -14,12 +14,16 @@ namespace Engine::Entities {
 
 namespace {
 
+constexpr std::size_t kPartsPerBatch = 256;
+
 class TbbExecutor final : public JobExecutor {
 public:
     std::unique_ptr<Running> Start(std::size_t count, std::function<void(std::size_t)> part) override {
         auto running = std::make_unique<TbbRunning>();
         running->group->run([count, part = std::move(part)] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count), [&](const tbb::blocked_range<std::size_t>& r) {
+            // Parts are small (one transform hierarchy): batches keep the
+            // hand-offs between threads from outweighing the work.
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kPartsPerBatch), [&](const tbb::blocked_range<std::size_t>& r) {
                 for (std::size_t i = r.begin(); i != r.end(); ++i) part(i);
             });
         });

@@ -57,8 +57,14 @@ private:
     template <class Job>
     friend JobHandle ScheduleTransformJob(Job job, const TransformAccessArray& transforms);
     // Entry indices grouped by their root, so that a parent and its
-    // children are posed on one worker, in list order.
-    std::vector<std::vector<std::size_t>> GroupsByRoot() const;
+    // children are posed on one worker, in list order: group g is
+    // order[starts[g] .. starts[g + 1]).
+    struct Groups {
+        std::vector<std::size_t> order;
+        std::vector<std::size_t> starts;
+        std::size_t Count() const noexcept { return starts.size() - 1; }
+    };
+    Groups GroupsByRoot() const;
 
     // Shared with the jobs scheduled over it, which may outlive the list.
     std::shared_ptr<std::vector<TransformAccess::Entry>> mEntries;
@@ -73,7 +79,7 @@ JobHandle ScheduleTransformJob(Job job, const TransformAccessArray& transforms) 
     struct Owned {
         Job job;
         std::shared_ptr<std::vector<TransformAccess::Entry>> entries;
-        std::vector<std::vector<std::size_t>> groups;
+        TransformAccessArray::Groups groups;
     };
     auto owned = std::make_shared<Owned>(Owned{std::move(job), transforms.mEntries, transforms.GroupsByRoot()});
     auto scheduled = std::make_shared<Detail::ScheduledJob>();
@@ -82,10 +88,11 @@ JobHandle ScheduleTransformJob(Job job, const TransformAccessArray& transforms) 
     }
     Owned* target = owned.get();
     scheduled->Start(
-        target->groups.size(),
+        target->groups.Count(),
         [target](std::size_t group) {
-            for (const std::size_t index : target->groups[group]) {
-                target->job.Execute(static_cast<int>(index), TransformAccess((*target->entries)[index]));
+            const auto& [order, starts] = target->groups;
+            for (std::size_t k = starts[group]; k != starts[group + 1]; ++k) {
+                target->job.Execute(static_cast<int>(order[k]), TransformAccess((*target->entries)[order[k]]));
             }
         },
         std::move(owned));

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace EngineFramework {
@@ -29,8 +29,8 @@ struct Pool {
     std::vector<std::int32_t> ids;
     std::unique_ptr<bool[]> valid;
     std::size_t validCapacity = 0;
-    std::unordered_map<std::int32_t, Engine::Transform*> transforms;
-    std::vector<std::int32_t> list;
+    // The live tracked transforms by id, in the tracked set's order.
+    std::vector<std::pair<std::int32_t, Engine::Transform*>> list;
 
     std::span<bool> Valid(std::size_t count) {
         if (count > validCapacity) {
@@ -41,7 +41,6 @@ struct Pool {
     }
     void Return() {
         ids.clear();
-        transforms.clear();
         list.clear();
     }
 };
@@ -133,8 +132,7 @@ void FacingCameraTransformJobHost::BuildAndRunSetInMainThread(const Engine::Quat
             if (notTransforms++ == 0) firstNotTransform = ids[i];
             continue;
         }
-        pool.transforms[ids[i]] = transform;
-        pool.list.push_back(ids[i]);
+        pool.list.emplace_back(ids[i], transform);
     }
     if (notTransforms > 0) {
         Engine::Console::LogWarning(fmt::format(
@@ -149,10 +147,10 @@ void FacingCameraTransformJobHost::BuildAndRunSetInMainThread(const Engine::Quat
     job.MinMaxSize.reserve(length);
     job.KeepShow.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
-        const std::int32_t id = pool.list[i];
+        const auto [id, transform] = pool.list[i];
         const FacingCameraData& data = trackingTransMap[id];
         job.ScaleRange.push_back(data.ScaleRange());
-        localScale[i] = pool.transforms[id]->LocalScale();
+        localScale[i] = transform->LocalScale();
         job.MinMaxSize.push_back(MinMax(data));
         job.KeepShow.push_back(data.KeepShow());
     }
@@ -162,7 +160,7 @@ void FacingCameraTransformJobHost::BuildAndRunSetInMainThread(const Engine::Quat
     CompleteLastJob();
 
     for (std::size_t i = 0; i < length; ++i) {
-        Engine::Transform* transform = pool.transforms[pool.list[i]];
+        Engine::Transform* transform = pool.list[i].second;
         transform->SetLocalScale(localScale[i]);
         transform->SetRotation(cameraRotation);
     }
