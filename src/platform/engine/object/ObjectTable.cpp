@@ -154,10 +154,6 @@ void World::ObjectTable::DestroyNow(SceneObject& object) {
 void World::ObjectTable::Discard(SceneObject& root) {
     std::vector<SceneObject*> subtree;
     CollectSubtree(root, subtree);
-    // A job still writing one of these transforms finishes before they go.
-    for (SceneObject* o : subtree) {
-        if (PendingTransformJob* job = o->mTransform->PendingJob()) job->Complete();
-    }
     Detach(root);
     for (SceneObject* o : subtree) {
         for (const auto& component : o->mComponents) Unregister(*component);

@@ -31,6 +31,9 @@ protected:
 // has exactly one; it cannot be destroyed on its own.
 class Transform final : public Component {
 public:
+    // A job still writing it (or reading it as a parent) finishes first.
+    ~Transform() override { Sync(); }
+
     Transform* Parent() const noexcept { return mParent; }
     // Moves this object under `parent` (none: to the root of its scene), as
     // the last child. With `worldPositionStays` the world placement is kept
