@@ -3,6 +3,9 @@
 // written with Eigen where Eigen is present. Drawing: Process over visible
 // entities grouped into 1, 10 and 100 render data values. "allocs" counts
 // heap allocations per frame.
+// Camera-facing billboards: the transform job (on TBB, waited for) and the
+// main-thread form beside a plain main-thread loop over the transforms and
+// that loop written with Eigen's vectors and quaternions.
 
 #include "platform/entities/World.h"
 #include "render/gpuskin/ecs/SkinningAnimationComponents.h"
@@ -10,6 +13,12 @@
 #include "render/gpuskin/ecs/SkinningAnimationRenderingSystem.h"
 #include "render/gpuskin/ecs/SkinningAnimationSystem.h"
 #include "platform/render/Graphics.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/object/SceneObject.h"
+#include "platform/engine/services/Console.h"
+#include "render/billboard/FacingCameraJobs.h"
+#include "render/billboard/FacingCameraTransformJobHost.h"
+#include "framework/base/Dictionary.h"
 
 #include "support/CountingAllocator.h"
 
@@ -353,6 +362,113 @@ BENCHMARK(BM_CullingPlainArrays)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicr
 BENCHMARK(BM_RenderingProcess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SkinningAnimationSystem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// ---- camera-facing billboards ---------------------------------------------
+
+using EngineFramework::FacingCameraData;
+using BillboardHost = EngineFramework::FacingCameraTransformJobHost;
+
+const Engine::Quaternion kBillboardCamera = Engine::Quaternion::Euler(30, 45, 0);
+
+struct Billboards {
+    std::vector<Engine::Transform*> transforms;
+    Framework::Dictionary<std::int32_t, FacingCameraData> tracked;
+
+    explicit Billboards(std::size_t count) {
+        Engine::Console::SetEcho(false);
+        Engine::Reset();
+        for (std::size_t i = 0; i < count; ++i) {
+            Engine::Transform& t = Engine::SceneObject::Create("billboard").GetTransform();
+            transforms.push_back(&t);
+            const auto f = static_cast<float>(i % 17);
+            tracked.Add(t.InstanceId(), FacingCameraData({1 + f, 1 + f, 2 + f, 3 + f}, 2, 20 + static_cast<int>(i % 5),
+                                                         i % 2 == 0));
+        }
+    }
+    ~Billboards() {
+        BillboardHost::StopAndClear();
+        Engine::Reset();
+    }
+};
+
+float BillboardSize(std::int64_t iteration) { return static_cast<float>(iteration % 24); }
+
+void BM_BillboardTransformJob(benchmark::State& state) {
+    Billboards scene(static_cast<std::size_t>(state.range(0)));
+    const BillboardHost::TrackingMap view(scene.tracked);
+    std::int64_t n = 0;
+    for (auto _ : state) BillboardHost::BuildAndRun(kBillboardCamera, view, BillboardSize(n++), true, true);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BillboardMainThreadForm(benchmark::State& state) {
+    Billboards scene(static_cast<std::size_t>(state.range(0)));
+    const BillboardHost::TrackingMap view(scene.tracked);
+    std::int64_t n = 0;
+    for (auto _ : state) BillboardHost::BuildAndRunSetInMainThread(kBillboardCamera, view, BillboardSize(n++));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same poses straight from the main thread, no job and no lookups.
+void BM_BillboardPlainLoop(benchmark::State& state) {
+    Billboards scene(static_cast<std::size_t>(state.range(0)));
+    std::vector<FacingCameraData> data;
+    for (const Engine::Transform* t : scene.transforms) data.push_back(scene.tracked.At(t->InstanceId()));
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        const float size = BillboardSize(n++);
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            Engine::Transform& t = *scene.transforms[i];
+            const FacingCameraData& d = data[i];
+            t.SetRotation(kBillboardCamera);
+            t.SetLocalScale(EngineFramework::FacingCameraScale(
+                d.ScaleRange(), {static_cast<float>(d.MinCameraSize()), static_cast<float>(d.MaxCameraSize())},
+                d.KeepShow(), size, t.LocalScale()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#if CORVEL_HAS_EIGEN
+void BM_BillboardEigenLoop(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<Eigen::Quaternionf> rotations(count, Eigen::Quaternionf::Identity());
+    std::vector<Eigen::Vector3f> scales(count, Eigen::Vector3f::Ones());
+    std::vector<Eigen::Vector4f> ranges(count);
+    std::vector<Eigen::Vector2f> bands(count);
+    std::vector<bool> keep(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto f = static_cast<float>(i % 17);
+        ranges[i] = {1 + f, 1 + f, 2 + f, 3 + f};
+        bands[i] = {2, static_cast<float>(20 + i % 5)};
+        keep[i] = i % 2 == 0;
+    }
+    const Eigen::Quaternionf camera(kBillboardCamera.w, kBillboardCamera.x, kBillboardCamera.y, kBillboardCamera.z);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        const float size = BillboardSize(n++);
+        for (std::size_t i = 0; i < count; ++i) {
+            rotations[i] = camera.normalized();
+            const float t = std::fabs(bands[i].x() - bands[i].y()) > 1.1920929e-7f
+                                ? (size - bands[i].x()) / (bands[i].y() - bands[i].x())
+                                : 0.0f;
+            if (t > 1 || (t < 0 && !keep[i])) {
+                scales[i].head<2>().setZero();
+            } else {
+                scales[i].head<2>() = ranges[i].head<2>() + (ranges[i].tail<2>() - ranges[i].head<2>()) * t;
+            }
+        }
+        benchmark::DoNotOptimize(scales.data());
+        benchmark::DoNotOptimize(rotations.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BillboardEigenLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+#endif
+
+BENCHMARK(BM_BillboardTransformJob)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BillboardMainThreadForm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BillboardPlainLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -52,6 +52,8 @@ void InstanceIdsToValid(std::span<const std::int32_t> ids, std::span<bool> valid
     for (std::size_t i = 0; i < ids.size(); ++i) valid[i] = world.IsLive(ids[i]);
 }
 
+EngineObject* FindObjectFromInstanceId(std::int32_t id) { return World::Get().FindLive(id); }
+
 std::size_t LiveObjectCount() { return World::Get().LiveObjectCount(); }
 
 std::vector<Component*> ActiveComponents() { return World::Get().ActiveComponents(); }

@@ -65,6 +65,9 @@ void Destroy(EngineObject* object);
 // shorter than `ids`.
 void InstanceIdsToValid(std::span<const std::int32_t> ids, std::span<bool> valid);
 
+// The live object (scene object or component) of that id, or none.
+EngineObject* FindObjectFromInstanceId(std::int32_t id);
+
 // Scene objects and components alive now, templates included; tests check
 // that components give back what they made.
 std::size_t LiveObjectCount();

@@ -6,6 +6,7 @@
 #include "platform/engine/scene/SceneList.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/GUI.h"
+#include "platform/engine/services/Input.h"
 #include "platform/engine/services/RenderStep.h"
 
 #include "framework/base/Clock.h"
@@ -167,6 +168,7 @@ void World::RunFrame() {
     } guard{mInFrame};
 
     mTime.BeginFrame();
+    Input::BeginFrame();
     mQueue.Drain();
     mDelays.Fire(Framework::Clock::Current().MonotonicNanoseconds());
     mLifecycle->RunStarts();
@@ -203,6 +205,7 @@ void World::Reset() {
     mDelays.Clear();
     mTime.Restart();
     GUI::Reset();
+    Input::Reset();
 }
 
 }  // namespace Engine

@@ -109,9 +109,9 @@ void World::ObjectTable::SetParent(Transform& child, Transform* parent, bool wor
         child.SetRotation(rotation);
         const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
         auto divide = [](float a, float b, float keep) { return b == 0 ? keep : a / b; };
-        child.mLocalScale = {divide(scale.x, parentScale.x, child.mLocalScale.x),
-                             divide(scale.y, parentScale.y, child.mLocalScale.y),
-                             divide(scale.z, parentScale.z, child.mLocalScale.z)};
+        const Vector3 local = child.LocalScale();
+        child.mLocalScale = {divide(scale.x, parentScale.x, local.x), divide(scale.y, parentScale.y, local.y),
+                             divide(scale.z, parentScale.z, local.z)};
     }
     mLifecycle.RefreshActivation(object);
 }

@@ -24,6 +24,8 @@ void NotifyParentChanged(const Transform& transform) {
 }  // namespace
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    Sync();
+    if (parent) parent->Sync();
     const Transform* before = mParent;
     World::Get().SetParent(*this, parent, worldPositionStays);
     if (mParent != before) NotifyParentChanged(*this);
@@ -74,30 +76,49 @@ void Transform::SetSiblingIndex(int index) {
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
-Vector3 Transform::Position() const { return mParent ? mParent->TransformPoint(mLocalPosition) : mLocalPosition; }
+Vector3 Transform::Position() const {
+    Sync();
+    return mParent ? mParent->TransformPoint(mLocalPosition) : mLocalPosition;
+}
 
 void Transform::SetPosition(const Vector3& world) {
+    Sync();
     mLocalPosition = mParent ? mParent->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::Rotation() const { return mParent ? mParent->Rotation() * mLocalRotation : mLocalRotation; }
+Quaternion Transform::Rotation() const {
+    Sync();
+    return mParent ? mParent->Rotation() * mLocalRotation : mLocalRotation;
+}
 
 void Transform::SetRotation(const Quaternion& world) {
+    Sync();
     const Quaternion unit = world.Normalized();
     mLocalRotation = mParent ? (Quaternion::Inverse(mParent->Rotation()) * unit).Normalized() : unit;
+}
+
+Quaternion Transform::UnsyncedRotation() const noexcept {
+    return mParent ? mParent->UnsyncedRotation() * mLocalRotation : mLocalRotation;
+}
+
+void Transform::SetUnsyncedRotation(const Quaternion& world) noexcept {
+    const Quaternion unit = world.Normalized();
+    mLocalRotation = mParent ? (Quaternion::Inverse(mParent->UnsyncedRotation()) * unit).Normalized() : unit;
 }
 
 void Transform::Translate(const Vector3& translation) { SetPosition(Position() + Rotation() * translation); }
 
 void Transform::Rotate(const Vector3& eulerDegrees) {
-    SetLocalRotation(mLocalRotation * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
+    SetLocalRotation(LocalRotation() * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
 }
 
 Vector3 Transform::LossyScale() const {
+    Sync();
     return mParent ? Vector3::Scale(mParent->LossyScale(), mLocalScale) : mLocalScale;
 }
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
+    Sync();
     const Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
     return mParent ? mParent->LocalToWorldMatrix() * local : local;
 }

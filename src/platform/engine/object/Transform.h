@@ -11,11 +11,29 @@
 
 namespace Engine {
 
+namespace Entities {
+class TransformAccess;
+}
+
+// A job that writes transforms on worker threads. While a transform carries
+// one, the main thread's next access to its placement completes that job
+// first, so main-thread code never meets a transform a worker still holds.
+class PendingTransformJob {
+public:
+    virtual void Complete() noexcept = 0;
+
+protected:
+    ~PendingTransformJob() = default;
+};
+
 // Placement of a scene object: local position, rotation and scale relative
 // to its parent, and the ordered list of its children. Every scene object
 // has exactly one; it cannot be destroyed on its own.
 class Transform final : public Component {
 public:
+    // A job still writing it (or reading it as a parent) finishes first.
+    ~Transform() override { Sync(); }
+
     Transform* Parent() const noexcept { return mParent; }
     // Moves this object under `parent` (none: to the root of its scene), as
     // the last child. With `worldPositionStays` the world placement is kept
@@ -40,12 +58,30 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
-    const Vector3& LocalPosition() const noexcept { return mLocalPosition; }
-    void SetLocalPosition(const Vector3& value) noexcept { mLocalPosition = value; }
-    const Quaternion& LocalRotation() const noexcept { return mLocalRotation; }
-    void SetLocalRotation(const Quaternion& value) noexcept { mLocalRotation = value.Normalized(); }
-    const Vector3& LocalScale() const noexcept { return mLocalScale; }
-    void SetLocalScale(const Vector3& value) noexcept { mLocalScale = value; }
+    const Vector3& LocalPosition() const noexcept {
+        Sync();
+        return mLocalPosition;
+    }
+    void SetLocalPosition(const Vector3& value) noexcept {
+        Sync();
+        mLocalPosition = value;
+    }
+    const Quaternion& LocalRotation() const noexcept {
+        Sync();
+        return mLocalRotation;
+    }
+    void SetLocalRotation(const Quaternion& value) noexcept {
+        Sync();
+        mLocalRotation = value.Normalized();
+    }
+    const Vector3& LocalScale() const noexcept {
+        Sync();
+        return mLocalScale;
+    }
+    void SetLocalScale(const Vector3& value) noexcept {
+        Sync();
+        mLocalScale = value;
+    }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& world);
@@ -58,7 +94,7 @@ public:
     // Degrees, read back in 0..360.
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z)); }
-    Vector3 LocalEulerAngles() const { return mLocalRotation.EulerAngles(); }
+    Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) {
         SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
     }
@@ -76,14 +112,28 @@ public:
     Vector3 TransformPoint(const Vector3& local) const { return LocalToWorldMatrix().MultiplyPoint(local); }
     Vector3 InverseTransformPoint(const Vector3& world) const { return WorldToLocalMatrix().MultiplyPoint(world); }
 
+    // The job writing this transform (or one below it) now, if any. Main
+    // thread; set and cleared by the job system.
+    PendingTransformJob* PendingJob() const noexcept { return mPendingJob; }
+    void SetPendingJob(PendingTransformJob* job) noexcept { mPendingJob = job; }
+
 private:
     friend class World;
+    friend class Entities::TransformAccess;
+
+    void Sync() const noexcept {
+        if (mPendingJob) mPendingJob->Complete();
+    }
+    // The placement as it is, for the job that holds it.
+    Quaternion UnsyncedRotation() const noexcept;
+    void SetUnsyncedRotation(const Quaternion& world) noexcept;
 
     Transform* mParent = nullptr;
     std::vector<Transform*> mChildren;
     Vector3 mLocalPosition;
     Quaternion mLocalRotation;
     Vector3 mLocalScale = Vector3::One();
+    PendingTransformJob* mPendingJob = nullptr;
 };
 
 }  // namespace Engine

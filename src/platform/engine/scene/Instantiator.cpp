@@ -21,9 +21,9 @@ SceneObject& World::Instantiator::CopyObject(const SceneObject& original, SceneO
     copy.mLayer = original.mLayer;
     Transform& transform = *copy.mTransform;
     const Transform& source = *original.mTransform;
-    transform.mLocalPosition = source.mLocalPosition;
-    transform.mLocalRotation = source.mLocalRotation;
-    transform.mLocalScale = source.mLocalScale;
+    transform.mLocalPosition = source.LocalPosition();
+    transform.mLocalRotation = source.LocalRotation();
+    transform.mLocalScale = source.LocalScale();
     if (stagedParent) {
         transform.mParent = stagedParent->mTransform;
         stagedParent->mTransform->mChildren.push_back(&transform);

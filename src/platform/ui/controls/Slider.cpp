@@ -6,7 +6,12 @@
 
 namespace Engine::UI {
 
-void Slider::SetValue(float value) noexcept { mValue = std::clamp(value, mMinValue, std::max(mMinValue, mMaxValue)); }
+void Slider::SetValue(float value) {
+    const float clamped = std::clamp(value, mMinValue, std::max(mMinValue, mMaxValue));
+    if (clamped == mValue) return;
+    mValue = clamped;
+    mOnValueChanged.Invoke(mValue);
+}
 
 void Slider::Register() {
     Framework::RegisterType<Slider, UIBehaviour>("Engine.UI.Slider")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/base/Delegate.h"
 #include "platform/ui/UIBehaviour.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ public:
     Direction GetDirection() const noexcept { return mDirection; }
     void SetDirection(Direction value) noexcept { mDirection = value; }
     float Value() const noexcept { return mValue; }
-    // Kept inside [MinValue, MaxValue].
-    void SetValue(float value) noexcept;
+    // Kept inside [MinValue, MaxValue]; a change is raised with the new value.
+    void SetValue(float value);
+    Framework::MulticastDelegate<void(float)>& OnValueChanged() noexcept { return mOnValueChanged; }
     float MinValue() const noexcept { return mMinValue; }
     float MaxValue() const noexcept { return mMaxValue; }
 
@@ -27,6 +29,7 @@ private:
     float mMaxValue = 1;
     float mValue = 0;
     Direction mDirection = Direction::LeftToRight;
+    Framework::MulticastDelegate<void(float)> mOnValueChanged;
 };
 
 }  // namespace Engine::UI
