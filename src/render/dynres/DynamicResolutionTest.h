@@ -3,8 +3,8 @@
 #include "framework/base/Delegate.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/render/FrameTimings.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/graphics/Graphic.h"
+#include "platform/ui/controls/Slider.h"
 
 #include <array>
 #include <cstdint>
