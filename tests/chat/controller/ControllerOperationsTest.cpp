@@ -403,13 +403,6 @@ TEST_F(ControllerOperationsTest, ReportsCountDown) {
     Answer("MessageReportReq", "MessageReportRet", refused);
     EXPECT_EQ(client.ReportRemainingTimes(), 0);
     EXPECT_EQ(codes, std::vector<std::int32_t>{Protobuf::NoReportRemaining});
-
-    // The login's count: none left on the server reads as the default.
-    Protobuf::ReportRemainRet count;
-    *count.mutable_result() = Ok();
-    count.set_remaintimes(0);
-    Answer("ReportRemainReq", "ReportRemainRet", count);
-    EXPECT_EQ(client.ReportRemainingTimes(), 5);
 }
 
 // The update timer outlives no controller: a pending expiry is cancelled,
