@@ -187,6 +187,9 @@ void ChatApiImpl::Reconnect() {
         return;
     }
     Clear();
+    // The sender store forgot the self user with everything else; without
+    // it the next login would join no alliance and count own messages.
+    if (mMessageData && mUserInfo) mMessageData->UserData.SetSelfUserInfo(mUserInfo);
     InitConnection();
 }
 

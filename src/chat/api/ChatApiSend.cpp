@@ -21,6 +21,14 @@ namespace {
 
 constexpr std::int32_t Type(ChannelType type) { return static_cast<std::int32_t>(type); }
 
+// Alliance channels take sends only from a logged-in member.
+bool ReadyForAlliance(ChatApiImpl& api, const Api::Error& onError) {
+    if (!api.IsReady(onError)) return false;
+    if (api.IsInAlliance()) return true;
+    if (onError) onError(CError::NotJoinAlliance);
+    return false;
+}
+
 }  // namespace
 
 // --- limits -------------------------------------------------------------
@@ -56,11 +64,7 @@ void ChatApiImpl::ReqSendChatMsgToWorld(const std::string& content, std::int32_t
 void ChatApiImpl::ReqSendChatMsgToAlliance(const std::string& content, std::int32_t messageType,
                                            Success<bool> onSuccess, Api::Error onError, std::int32_t gameType,
                                            Extra extra) {
-    if (!IsReady(onError)) return;
-    if (!IsInAlliance()) {
-        if (onError) onError(CError::NotJoinAlliance);
-        return;
-    }
+    if (!ReadyForAlliance(*this, onError)) return;
     ReqSendChatMsg(Type(ChannelType::AllianceChat), AllianceChannelId(), content, messageType, std::move(onSuccess),
                    std::move(onError), gameType, std::nullopt, std::move(extra));
 }
@@ -68,11 +72,7 @@ void ChatApiImpl::ReqSendChatMsgToAlliance(const std::string& content, std::int3
 void ChatApiImpl::ReqSendChatMsgToAllianceAnnounce(const std::string& content, std::int32_t messageType,
                                                    Success<bool> onSuccess, Api::Error onError, std::int32_t gameType,
                                                    Extra extra) {
-    if (!IsReady(onError)) return;
-    if (!IsInAlliance()) {
-        if (onError) onError(CError::NotJoinAlliance);
-        return;
-    }
+    if (!ReadyForAlliance(*this, onError)) return;
     ReqSendChatMsg(Type(ChannelType::AllianceAnnounce), AllianceAnnounceChannelId(), content, messageType,
                    std::move(onSuccess), std::move(onError), gameType, std::nullopt, std::move(extra));
 }

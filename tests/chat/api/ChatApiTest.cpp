@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Lumenbay::Chat::Api {
@@ -161,6 +162,26 @@ TEST_F(ChatApiTest, ReconnectFollowsADropButNotAnExit) {
     client.Exit();
     Frames(6s);
     EXPECT_EQ(sockets.made.size(), 2u);
+}
+
+// The stores are emptied for the new connection, but the user is still
+// the same one: its alliance is joined again.
+TEST_F(ChatApiTest, AReconnectKeepsTheSelfUserAndItsAlliance) {
+    LoggedIn(User(42, "88"));
+    Socket().End(Net::WebSocketCloseCode::Abnormal);
+    Frames(5s);
+    ASSERT_EQ(sockets.made.size(), 2u);
+    Socket().Open();
+    Login();
+    Deliver("InitPush", Protobuf::InitPush());
+    AnswerConfig();
+    EXPECT_TRUE(client.IsInAlliance());
+    ASSERT_NE(client.TryGetSenderInfo(42), nullptr);
+    EXPECT_EQ(client.TryGetSenderInfo(42)->userinfo().allianceid(), "88");
+    std::vector<std::string> joined;
+    const auto join = PendingPayload<Protobuf::JoinChannelReq>("JoinChannelReq");
+    for (const auto& want : join.joinreqlist()) joined.push_back(want.channelid());
+    EXPECT_NE(std::find(joined.begin(), joined.end(), "C7_guildId_88"), joined.end());
 }
 
 TEST_F(ChatApiTest, AFailedOpeningGivesOneConnectionPerPeriod) {

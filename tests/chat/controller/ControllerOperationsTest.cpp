@@ -178,6 +178,7 @@ TEST_F(ControllerOperationsTest, SendChatMsgGoesWhereItsTypeSays) {
         client.SendChatMsg(c.type, "hi", 5, [&](bool) { ++calls; }, Codes(), c.to, "boss");
         if (c.channel.empty()) {
             EXPECT_EQ(CountSent("SendMessageReq"), sent) << static_cast<int>(c.type);
+            EXPECT_EQ(calls, 0) << static_cast<int>(c.type);
             continue;
         }
         ASSERT_EQ(CountSent("SendMessageReq"), sent + 1) << static_cast<int>(c.type);
@@ -208,6 +209,23 @@ TEST_F(ControllerOperationsTest, RedPacketsNoticesAndThanks) {
     EXPECT_EQ(client.ConvertShareInfoFromMessage<RedPacketData>(arrived)->Count, 3);
     arrived.MessageInfo()->mutable_commonpart()->set_content("not json");
     EXPECT_FALSE(client.ConvertShareInfoFromMessage<RedPacketData>(arrived));
+    Protobuf::SendMessageRet accepted;
+    *accepted.mutable_result() = Ok();
+    Answer("SendMessageReq", "SendMessageRet", accepted);
+
+    // The notice goes to the key's channel as a system message naming both users.
+    std::optional<bool> notified;
+    client.SendRedPacketNotify(9, 77, {ChannelType::AllianceChat, client.AllianceChannelId()},
+                               [&](bool ok) { notified = ok; }, Codes());
+    const auto notice = LastSend().commonpart();
+    EXPECT_EQ(notice.channelid(), client.AllianceChannelId());
+    EXPECT_EQ(notice.channeltype(), static_cast<std::int32_t>(ChannelType::AllianceChat));
+    EXPECT_EQ(notice.type(), Protobuf::System);
+    EXPECT_EQ(notice.gametype(), CConstants::GameTypeRedPacketNotify);
+    EXPECT_EQ(notice.senderuserid(), Self);
+    EXPECT_EQ(notice.content(), R"({"PacketId":9,"FromId":42,"ToId":77})");
+    Answer("SendMessageReq", "SendMessageRet", accepted);
+    EXPECT_EQ(notified, true);
 
     client.SendRedPacketNotify(9, Self, {ChannelType::WorldChat, World()}, {}, Codes());
     client.SendRedPacketNotify(0, 77, {ChannelType::WorldChat, World()}, {}, Codes());
@@ -221,22 +239,101 @@ TEST_F(ControllerOperationsTest, RedPacketsNoticesAndThanks) {
 
 }
 
+// A friends client whose list holds the given users.
+class ListedFriends : public Chat::Testing::FakeFriends {
+public:
+    std::vector<std::int64_t> listed;
+    void GetFriends(Api::Success<const std::vector<Models::CFriend>&> onSuccess, bool, Api::Error) override {
+        std::vector<Models::CFriend> list;
+        for (const auto id : listed) {
+            Protobuf::UserInfo user;
+            user.set_userid(id);
+            user.set_username("u" + std::to_string(id));
+            list.emplace_back(user);
+        }
+        if (onSuccess) onSuccess(list);
+    }
+};
+
 TEST_F(ControllerOperationsTest, SharesGoToTheirChannelOrToEveryFriend) {
     using Share = ChatShareInfo<GameRecord>;
-    const auto sent = CountSent("SendMessageReq");
-    client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::WorldChat, "", GameRecord{1, "x"}));
-    client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::AllianceAnnounce, "a", GameRecord{}));
-    client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::GroupChat, "G7_1", GameRecord{}));
-    EXPECT_EQ(CountSent("SendMessageReq"), sent);
+    client.activityKeys = {"boss"};
+    ListedFriends listed;
+    listed.listed = {77, 78};
+    client.friendApi = &listed;
+    struct Case {
+        const char* name;
+        std::optional<Share> share;
+        const char* request;  // none: nothing is sent and nothing is called back
+        std::string channel;
+    };
+    const Case cases[] = {
+        {"world", Share(7, ChannelType::WorldChat, World(), GameRecord{2, "y"}), "SendMessageReq", World()},
+        {"alliance", Share(7, ChannelType::AllianceChat, "any", GameRecord{2, "y"}), "SendMessageReq",
+         client.AllianceChannelId()},
+        {"long-term activity", Share(7, ChannelType::CustomChat, "any", GameRecord{2, "y"}), "SendMessageReq",
+         client.LongTermActivityChannelId()},
+        {"activity", Share(7, ChannelType::CustomDisposableChat, "C_7_act_boss_3", GameRecord{2, "y"}),
+         "SendMessageReq", "C_7_act_boss_3"},
+        {"every friend", Share(7, ChannelType::PrivateChat, "any", GameRecord{2, "y"}), "BatchSendMessageReq", ""},
+        {"no share", std::nullopt, nullptr, ""},
+        {"world without id", Share(7, ChannelType::WorldChat, "", GameRecord{2, "y"}), nullptr, ""},
+        {"private without id", Share(7, ChannelType::PrivateChat, "", GameRecord{2, "y"}), nullptr, ""},
+        {"announce", Share(7, ChannelType::AllianceAnnounce, "a", GameRecord{}), nullptr, ""},
+        {"group", Share(7, ChannelType::GroupChat, "G7_1", GameRecord{}), nullptr, ""},
+        {"unknown", Share(7, ChannelType::Unknown, "u", GameRecord{}), nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        const auto sent = Socket().sent.size();
+        const auto loads = CountSent("HistoryMsgIdReq");
+        const auto requests = c.request ? CountSent(c.request) : 0;
+        int calls = 0;
+        codes.clear();
+        client.SendShareMsg(c.share, [&](bool ok) { calls += ok ? 1 : 100; }, Codes());
+        EXPECT_TRUE(codes.empty()) << c.name;
+        if (!c.request) {
+            EXPECT_EQ(Socket().sent.size(), sent) << c.name;
+            EXPECT_EQ(calls, 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(CountSent(c.request), requests + 1) << c.name;
+        if (std::string(c.request) == "SendMessageReq") {
+            const auto common = LastSend().commonpart();
+            EXPECT_EQ(common.channelid(), c.channel) << c.name;
+            EXPECT_EQ(common.content(), R"({"level":2,"title":"y"})") << c.name;
+            EXPECT_EQ(common.gametype(), 7) << c.name;
+            EXPECT_EQ(common.type(), Protobuf::Text) << c.name;
+            Protobuf::SendMessageRet ret;
+            *ret.mutable_result() = Ok();
+            Answer("SendMessageReq", "SendMessageRet", ret);
+        } else {
+            const auto batch = PendingPayload<Protobuf::BatchSendMessageReq>("BatchSendMessageReq");
+            std::vector<std::int64_t> receivers;
+            for (const auto& r : batch.receivelist()) {
+                receivers.push_back(r.receiverid());
+                EXPECT_EQ(r.channelid(), PrivateWith(r.receiverid()));
+            }
+            EXPECT_EQ(receivers, (std::vector<std::int64_t>{77, 78}));
+            // Each friend became a local session, which loads its history.
+            EXPECT_EQ(CountSent("HistoryMsgIdReq"), loads + 2);
+            EXPECT_EQ(batch.content(), R"({"level":2,"title":"y"})");
+            EXPECT_EQ(batch.gametype(), 7);
+            Protobuf::BatchSendMessageRet ret;
+            *ret.mutable_result() = Ok();
+            Answer("BatchSendMessageReq", "BatchSendMessageRet", ret);
+        }
+        EXPECT_EQ(calls, 1) << c.name;
+    }
 
-    client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::WorldChat, World(), GameRecord{2, "y"}));
-    EXPECT_EQ(LastSend().commonpart().content(), R"({"level":2,"title":"y"})");
-
+    // Without a friends client, or without friends, it fails and sends nothing.
+    const auto sent = Socket().sent.size();
+    codes.clear();
     client.friendApi = nullptr;
     client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::PrivateChat, "p", GameRecord{}), {}, Codes());
     client.friendApi = &friends;
     client.SendShareMsg(std::optional<Share>(std::in_place, 7, ChannelType::PrivateChat, "p", GameRecord{}), {}, Codes());
     EXPECT_EQ(codes, (std::vector<std::int32_t>{CError::FriendApiEmpty.Code(), CError::FriendsListEmpty.Code()}));
+    EXPECT_EQ(Socket().sent.size(), sent);
 }
 
 TEST_F(ControllerOperationsTest, GameUsersReadTheirRecordFromTheProfile) {
@@ -306,6 +403,57 @@ TEST_F(ControllerOperationsTest, ReportsCountDown) {
     Answer("MessageReportReq", "MessageReportRet", refused);
     EXPECT_EQ(client.ReportRemainingTimes(), 0);
     EXPECT_EQ(codes, std::vector<std::int32_t>{Protobuf::NoReportRemaining});
+}
+
+// The update timer outlives no controller: a pending expiry is cancelled,
+// and one already handed to the main thread finds nothing to send for.
+TEST_F(ControllerOperationsTest, NoDelayedUpdateRunsAfterTheControllerIsGone) {
+    Chat::Testing::FakeSockets otherSockets;
+    const auto loggedIn = [&] {
+        auto other = std::make_unique<Chat::Testing::TestChatController>(otherSockets.Creator());
+        other->Init();
+        other->Connect(User(Self, "88"));
+        otherSockets.Last().Open();
+        Protobuf::LoginResultPush push;
+        push.mutable_result()->set_success(true);
+        push.set_appid(7);
+        push.set_uid(Self);
+        otherSockets.Last().Receive("LoginResultPush", push, 0);
+        other->Update();
+        return other;
+    };
+    const auto updates = [&] {
+        int count = 0;
+        for (std::size_t i = 0; i < otherSockets.Last().sent.size(); ++i)
+            count += otherSockets.Last().Sent(i).msgid() == "UpdateUserInfoReq";
+        return count;
+    };
+
+    // Alive, the same steps send.
+    auto other = loggedIn();
+    other->UpdateUserInfo(User(Self, "99"));
+    clock.Advance(2s);
+    EXPECT_EQ(Engine::OneShotTimer::FireDue(), 1);
+    Engine::RunFrame();
+    EXPECT_EQ(updates(), 1);
+
+    // Gone while pending.
+    other = loggedIn();
+    other->UpdateUserInfo(User(Self, "99"));
+    other.reset();
+    clock.Advance(2s);
+    EXPECT_EQ(Engine::OneShotTimer::FireDue(), 0);
+    Engine::RunFrame();
+    EXPECT_EQ(updates(), 0);
+
+    // Gone after the expiry queued the send.
+    other = loggedIn();
+    other->UpdateUserInfo(User(Self, "99"));
+    clock.Advance(2s);
+    EXPECT_EQ(Engine::OneShotTimer::FireDue(), 1);
+    other.reset();
+    Engine::RunFrame();
+    EXPECT_EQ(updates(), 0);
 }
 
 }  // namespace

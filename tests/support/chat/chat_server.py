@@ -82,6 +82,7 @@ class Server:
         self.applies = []  # pending applications: {"fromId", "toId", "reason", "gameExtra", "sendTime"}
         self.blocks = {}  # user id -> [blocked ids], in the order blocked
         self.outbox = []  # (user id, push name, message) sent after the answer
+        self.read_marks = {}  # (role, channel id) -> message id of the last read
 
     # -- WebSocket side -------------------------------------------------
     async def process_request(self, path, headers):
@@ -148,6 +149,8 @@ class Server:
             await websocket.send(frame)
         if net.msgId == "SendMessageReq" and message.result.success:
             await self.fan_out(conn, payload, message)
+        if net.msgId == "BatchSendMessageReq" and message.result.success:
+            await self.fan_out_batch(conn, payload, message)
         await self.flush_pushes()
 
     def answer(self, conn, name, req):
@@ -189,7 +192,8 @@ class Server:
             lists = []
             for channel in req.channelMsgIdMap:
                 ids = [m["serverPart"]["messageId"] for m in self.history.get(channel, [])]
-                lists.append({"result": ok, "channelId": channel, "msgIdList": ids, "readMark": "-1"})
+                mark = self.read_marks.get((self.connections[conn][1], channel), -1)
+                lists.append({"result": ok, "channelId": channel, "msgIdList": ids, "readMark": str(mark)})
             return "HistoryMsgIdRet", build("HistoryMsgIdRet", {"channelMsgList": lists})
         if name == "HistoryMsgReq":
             wanted = set(str(i) for i in req.msgIdList)
@@ -201,10 +205,21 @@ class Server:
             self.next_message_id += 1
             return "SendMessageRet", build("SendMessageRet", {"result": ok, "serverPart": {
                 "messageId": str(self.next_message_id), "serverTime": "1700000000000"}})
+        if name == "BatchSendMessageReq":
+            ids, parts = [], []
+            for receiver in req.receiveList:
+                self.next_message_id += 1
+                ids.append(str(receiver.receiverId))
+                parts.append({"messageId": str(self.next_message_id), "serverTime": "1700000000000"})
+            return "BatchSendMessageRet", build("BatchSendMessageRet", {"result": ok, "successList": ids,
+                                                                        "serverPart": parts})
         if name == "WSPingReq":
             return "WSPingRet", build("WSPingRet", {"appId": req.appId, "userId": str(req.userId),
                                                     "pongTime": str(req.pingTime)})
         if name == "SetChannelReadMarkReq":
+            role = self.connections[conn][1]
+            for channel, mark in req.channelReadMarkMap.items():
+                self.read_marks[(role, channel)] = mark
             return "SetChannelReadMarkRet", build("SetChannelReadMarkRet", {})
         if name == "UpdateUserInfoReq":
             return "UpdateUserInfoRet", build("UpdateUserInfoRet", {"result": ok, "userId": str(req.userInfo.userId)})
@@ -340,6 +355,18 @@ class Server:
             if other != conn and other in self.connections:
                 await self.connections[other][0].send(envelope("NewMessagePush", push))
 
+    async def fan_out_batch(self, conn, req, ret):
+        # One private message per receiver, as if each had been sent alone.
+        common = json_format.MessageToDict(req)
+        common.pop("receiveList", None)
+        for receiver, part in zip(req.receiveList, ret.serverPart):
+            one = MODULES["SendMessageReq"]()
+            json_format.ParseDict({"commonPart": dict(common, channelId=receiver.channelId,
+                                                      receiverId=str(receiver.receiverId))}, one)
+            one_ret = MODULES["SendMessageRet"]()
+            one_ret.serverPart.CopyFrom(part)
+            await self.fan_out(conn, one, one_ret)
+
     # -- commands -------------------------------------------------------
     def targets(self, command):
         conn = command.get("conn", "all")
@@ -396,6 +423,12 @@ class Server:
             # Profiles the server knows: {"users": [{"userId", "userName", "serverId", ...}]}.
             for fields in command["users"]:
                 self.users[int(fields["userId"])] = {k: v for k, v in fields.items() if k != "userId"}
+        elif kind == "befriend":
+            # Friendships that exist already: {"pairs": [[a, b], ...]}; nobody is told.
+            for a, b in command["pairs"]:
+                for x, y in ((a, b), (b, a)):
+                    self.friends.setdefault(int(x), {})[int(y)] = {"createAt": int(time.time() * 1000),
+                                                                   "gameExtra": None}
         elif kind == "loginPushes":
             self.login_pushes = bool(command["on"])
         elif kind == "close":
