@@ -41,12 +41,7 @@ void SimpleJointTerrain::ClearAll() {
 void SimpleJointTerrain::DestroyObj(Engine::EngineObject* object) { Engine::Destroy(object); }
 
 void SimpleJointTerrain::CalculateSimpleTerrainPos() {
-    _tileSize = std::exp2(static_cast<float>(_tileSizePow2));
-    const Engine::Transform* parent = GetTransform().Parent();
-    if (parent == nullptr) return;
-    const Engine::Vector3 corner = parent->Position();
-    GetTransform().SetPosition({TerrainTiles::SnapAwayFromZero(corner.x, _tileSize), corner.y,
-                                TerrainTiles::SnapAwayFromZero(corner.z, _tileSize)});
+    _tileSize = TerrainTiles::SnapToParentCorner(GetTransform(), _tileSizePow2);
 }
 
 void SimpleJointTerrain::GetMeshes() {
@@ -73,22 +68,12 @@ void SimpleJointTerrain::RefreshMaterial() {
 }
 
 void SimpleJointTerrain::InitMaterial(Engine::Material& material) {
-    const float s = CalcLodScale(0);
-    const auto r = static_cast<float>(LodDataResolution());
-    material.EnableKeyword("_NO_SNAP");
-    if (simpleTerrainParams && simpleTerrainParams->_twoDiffuseEnable) {
-        material.EnableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
-    } else {
-        material.DisableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
-    }
-    material.SetTexture("_Normal", _bakeNormalTex);
-    material.SetTexture("_Weight", _weightTex);
-    material.SetFloat("_TerrainLodAlphaBlackPointFade", _lodAlphaBlackPointFade);
-    material.SetFloat("_TerrainLodAlphaBlackPointWhitePointFade", _lodAlphaBlackPointWhitePointFade);
-    material.SetFloat("_TerrainScale", s * 64);
-    material.SetFloat("_TerrainGeoGridWidth", s / r);
-    material.SetFloat("_TerrainMeshScaleLerp", 0);
-    material.SetEnableInstancing(true);
+    TerrainTiles::ApplyTileMaterial(material, {CalcLodScale(0),
+                                               static_cast<float>(LodDataResolution()),
+                                               simpleTerrainParams && simpleTerrainParams->_twoDiffuseEnable,
+                                               {_lodAlphaBlackPointFade, _lodAlphaBlackPointWhitePointFade},
+                                               _bakeNormalTex,
+                                               _weightTex});
     RefreshMaterial(&material);
 }
 

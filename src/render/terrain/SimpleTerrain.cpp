@@ -131,12 +131,7 @@ void SimpleTerrain::ClearAll() {
 void SimpleTerrain::DestroyObj(Engine::EngineObject* object) { Engine::Destroy(object); }
 
 void SimpleTerrain::CalculateSimpleTerrainPos() {
-    _tileSize = std::exp2(static_cast<float>(_tileSizePow2));
-    const Engine::Transform* parent = GetTransform().Parent();
-    if (parent == nullptr) return;
-    const Engine::Vector3 corner = parent->Position();
-    GetTransform().SetPosition({TerrainTiles::SnapAwayFromZero(corner.x, _tileSize), corner.y,
-                                TerrainTiles::SnapAwayFromZero(corner.z, _tileSize)});
+    _tileSize = TerrainTiles::SnapToParentCorner(GetTransform(), _tileSizePow2);
 }
 
 void SimpleTerrain::GetMeshes() {
@@ -169,23 +164,16 @@ void SimpleTerrain::InitMaterial() {
 
 void SimpleTerrain::InitMaterial(Engine::Material& material) {
     const TerrainIds& ids = TerrainIds::Get();
-    const float s = CalcLodScale(0);
-    const auto r = static_cast<float>(LodDataResolution());
-    material.EnableKeyword("_NO_SNAP");
-    if (simpleTerrainParams && simpleTerrainParams->_twoDiffuseEnable) {
-        material.EnableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
-    } else {
-        material.DisableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
-    }
+    TerrainTiles::ApplyTileMaterial(material, {CalcLodScale(0),
+                                               static_cast<float>(LodDataResolution()),
+                                               simpleTerrainParams && simpleTerrainParams->_twoDiffuseEnable,
+                                               {_lodAlphaBlackPointFade, _lodAlphaBlackPointWhitePointFade},
+                                               _bakeNormalTex,
+                                               _weightTex});
     ShaderGlobals::SetTexture(ids.terrainBaseColor, _bakeBaseTex);
     ShaderGlobals::SetTexture(ids.terrainNormal, _bakeNormalTex);
     ShaderGlobals::SetTexture(ids.terrainBumpNormal, _bakeBumpNormalTex);
     ShaderGlobals::SetTexture(ids.height, _heightTex);
-    material.SetTexture("_Normal", _bakeNormalTex);
-    material.SetTexture("_Weight", _weightTex);
-    material.SetFloat("_TerrainLodAlphaBlackPointFade", _lodAlphaBlackPointFade);
-    material.SetFloat("_TerrainLodAlphaBlackPointWhitePointFade", _lodAlphaBlackPointWhitePointFade);
-    material.SetFloat("_TerrainScale", s * 64);
     ShaderGlobals::SetVector(ids.heightFieldMin, TerrainIds::HeightField(_minHeight, _maxHeight, _heightTex, _terrainSizeX));
     if (const Engine::Transform* parent = GetTransform().Parent()) {
         const Engine::Vector3 corner = parent->Position();
@@ -194,9 +182,6 @@ void SimpleTerrain::InitMaterial(Engine::Material& material) {
     }
     const Engine::Vector3 centre = GetTransform().Position();
     ShaderGlobals::SetVector(ids.terrainCenter, {centre.x, centre.y, centre.z, 0});
-    material.SetFloat("_TerrainGeoGridWidth", s / r);
-    material.SetFloat("_TerrainMeshScaleLerp", 0);
-    material.SetEnableInstancing(true);
 }
 
 void SimpleTerrain::RefreshCoverParams() {

@@ -41,6 +41,32 @@ LodFades FadesFor(int lodDataResolution) {
     return {x, 1 - 2 * x};
 }
 
+float SnapToParentCorner(Engine::Transform& terrain, int tileSizePow2) {
+    const float tileSize = std::exp2(static_cast<float>(tileSizePow2));
+    if (const Engine::Transform* parent = terrain.Parent()) {
+        const Engine::Vector3 corner = parent->Position();
+        terrain.SetPosition({SnapAwayFromZero(corner.x, tileSize), corner.y, SnapAwayFromZero(corner.z, tileSize)});
+    }
+    return tileSize;
+}
+
+void ApplyTileMaterial(Engine::Material& material, const TileMaterialSettings& settings) {
+    material.EnableKeyword("_NO_SNAP");
+    if (settings.twoDiffuse) {
+        material.EnableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
+    } else {
+        material.DisableKeyword("_GRID_TRRAIN_TWO_DIFFUSE");
+    }
+    material.SetTexture("_Normal", settings.normal);
+    material.SetTexture("_Weight", settings.weight);
+    material.SetFloat("_TerrainLodAlphaBlackPointFade", settings.fades.blackPoint);
+    material.SetFloat("_TerrainLodAlphaBlackPointWhitePointFade", settings.fades.whitePoint);
+    material.SetFloat("_TerrainScale", settings.lodScale * 64);
+    material.SetFloat("_TerrainGeoGridWidth", settings.lodScale / settings.lodDataResolution);
+    material.SetFloat("_TerrainMeshScaleLerp", 0);
+    material.SetEnableInstancing(true);
+}
+
 std::optional<TileGrid> GridFor(const Engine::Vector3& corner, const Engine::Vector3& gridOrigin, float sizeX,
                                 float sizeZ, int tileSizePow2, const std::string& owner) {
     if (tileSizePow2 < 0 || tileSizePow2 > MaxTileSizePow2) {

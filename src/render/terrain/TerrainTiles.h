@@ -2,6 +2,7 @@
 
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/Mesh.h"
+#include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/object/SceneObject.h"
 
@@ -40,6 +41,21 @@ struct LodFades {
     float whitePoint;
 };
 LodFades FadesFor(int lodDataResolution);
+
+// Puts a terrain on the parent's corner snapped to its tile grid (left
+// where it is without a parent); the tile size 2^tileSizePow2.
+float SnapToParentCorner(Engine::Transform& terrain, int tileSizePow2);
+
+// The material settings both terrains give their tile materials.
+struct TileMaterialSettings {
+    float lodScale = 1;
+    float lodDataResolution = 1;
+    bool twoDiffuse = false;
+    LodFades fades{};
+    std::shared_ptr<const Engine::Texture2D> normal;
+    std::shared_ptr<const Engine::Texture2D> weight;
+};
+void ApplyTileMaterial(Engine::Material& material, const TileMaterialSettings& settings);
 
 // The tile grid of a terrain at `gridOrigin` covering `sizeX` by `sizeZ`
 // from its corner; none (and logged) when the sizes are out of range.
