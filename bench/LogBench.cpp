@@ -3,7 +3,7 @@
 // is what the sink promises: each line reaches the system as it comes.
 
 #include "engine/log/FileLogHelper.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <benchmark/benchmark.h>
 

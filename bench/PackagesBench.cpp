@@ -2,8 +2,8 @@
 // reads of the same bytes from loose files.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/engine/services/Console.h"
 #include "platform/packages/runtime/ContentPackages.h"
 

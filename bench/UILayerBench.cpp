@@ -3,7 +3,7 @@
 // same 1,000 screen rectangles.
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/Canvas.h"
 #include "platform/ui/events/EventSystem.h"

@@ -1,5 +1,5 @@
 #include "framework/base/Exceptions.h"
-#include "platform/engine/services/PreferencesFile.h"
+#include "platform/engine/services/storage/PreferencesFile.h"
 
 #include <cstdint>
 #include <cstdlib>

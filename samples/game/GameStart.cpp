@@ -14,7 +14,7 @@
 #include "framework/timer/ITimerManager.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "media/localization/ILocalizationManager.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
 #include "platform/script/ScriptHost.h"
 #include "platform/script/ScriptRuntime.h"

@@ -35,7 +35,7 @@
 #include "framework/base/Type.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/object/Behaviour.h"
-#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/engine/services/app/LoadTimeHooks.h"
 #include "platform/ui/UILayerTypes.h"
 // Last: inside namespace Framework these make Engine:: name Framework::Engine.
 #include "engine/asset/SceneMaterialRef.h"

@@ -3,9 +3,9 @@
 #include "engine/EngineFrameworkTypes.h"
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/EngineFixture.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/DevicePreferences.h"
-#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
+#include "platform/engine/services/app/LoadTimeHooks.h"
 #include "support/TempFolder.h"
 
 namespace EngineHostTest {

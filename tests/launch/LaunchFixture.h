@@ -9,7 +9,7 @@
 #include "framework/utility/Json.h"
 #include "launch/LaunchTypes.h"
 #include "launch/text/InLoadingLanguageHelper.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include "support/FrameDriver.h"
 #include "support/RecordingLogHelper.h"

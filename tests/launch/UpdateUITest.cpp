@@ -5,7 +5,7 @@
 #include "launch/update/UpdateEventArgs.h"
 #include "launch/update/UpdateUI.h"
 #include "launch/update/UpdateUITipPanel.h"
-#include "platform/engine/services/UrlOpener.h"
+#include "platform/engine/services/app/UrlOpener.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/ui/events/PointerEventData.h"

@@ -1,7 +1,7 @@
 #include "engine/asset/BuildinFileManifest.h"
 
 #include "framework/log/Log.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/packages/Manifest.h"
 
 namespace EngineFramework {

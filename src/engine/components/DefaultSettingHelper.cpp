@@ -1,6 +1,6 @@
 #include "engine/components/DefaultSettingHelper.h"
 
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 namespace EngineFramework {
 

@@ -1,6 +1,6 @@
 #include "engine/config/ResourceFileAdapter.h"
 
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 namespace EngineFramework {
 

@@ -3,7 +3,7 @@
 #include "framework/asset/IAssetManager.h"
 #include "framework/base/Object.h"
 #include "framework/config/IConfigHelper.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <memory>
 #include <string_view>

@@ -4,10 +4,10 @@
 #include "framework/base/Exceptions.h"
 #include "framework/base/Guid.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/DevicePreferences.h"
-#include "platform/engine/services/SystemLanguage.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
+#include "platform/engine/services/app/SystemLanguage.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaPlayer.h"
 

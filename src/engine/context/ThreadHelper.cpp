@@ -1,7 +1,7 @@
 #include "engine/context/ThreadHelper.h"
 
 #include "engine/context/SharedText.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <atomic>
 #include <thread>

@@ -2,9 +2,9 @@
 
 #include "platform/device/PerformanceService.h"
 #include "platform/device/SystemInfo.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/DevicePreferences.h"
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
+#include "platform/engine/services/display/QualitySettings.h"
 
 #include <algorithm>
 

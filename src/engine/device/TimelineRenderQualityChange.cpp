@@ -1,6 +1,6 @@
 #include "engine/device/TimelineRenderQualityChange.h"
 
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 
 #include <algorithm>
 

@@ -25,10 +25,10 @@
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/QualitySettings.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/QualitySettings.h"
+#include "platform/engine/services/display/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/context/SharedText.h"
 #include "engine/io/AndroidNativeAssetIO.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/java/JavaBridge.h"
 
 #include <atomic>

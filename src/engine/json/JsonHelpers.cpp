@@ -1,7 +1,7 @@
 #include "engine/json/JsonHelpers.h"
 
 #include "framework/base/Exceptions.h"
-#include "platform/engine/services/JsonUtility.h"
+#include "platform/engine/services/storage/JsonUtility.h"
 
 #include <nlohmann/json.hpp>
 

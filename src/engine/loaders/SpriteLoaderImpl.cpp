@@ -2,7 +2,7 @@
 
 #include "engine/loaders/SpriteAssetInfo.h"
 #include "framework/log/Log.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "engine/loaders/Texture2DLoaderImpl.h"
 
 #include "engine/loaders/SpriteLoaderImpl.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 namespace EngineFramework {
 

@@ -3,7 +3,7 @@
 #include "engine/log/LogLine.h"
 #include "framework/base/Exceptions.h"
 #include "framework/io/ReplaceFile.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <fmt/format.h>
 

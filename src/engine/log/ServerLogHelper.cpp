@@ -11,7 +11,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "framework/utility/Text.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <fmt/format.h>
 

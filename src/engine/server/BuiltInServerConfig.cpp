@@ -3,8 +3,8 @@
 #include "engine/server/ServerConfig.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Utf.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "framework/reference/ReferencePool.h"
 #include "gameplay/behaviour_tree/BehaviourTreeConfig.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <algorithm>
 #include <exception>

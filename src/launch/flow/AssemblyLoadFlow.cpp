@@ -10,7 +10,7 @@
 #include "launch/flow/UpdateFlow.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/engine/services/Console.h"
 #include "platform/script/ScriptRuntime.h"
 

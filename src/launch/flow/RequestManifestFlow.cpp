@@ -14,7 +14,7 @@
 #include "launch/flow/SDKFlow.h"
 #include "launch/manifest/ManifestFeatureToggle.h"
 #include "launch/update/UpdateEventArgs.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
 #if CORVEL_HAS_VIDEO
 #include "media/video/VideoFallbackPlayer.h"

@@ -10,7 +10,7 @@
 #include "launch/flow/AssemblyLoadFlow.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include "framework/utility/Text.h"
 #include "media/localization/ILocalizationManager.h"
 #include "media/localization/Language.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <atomic>
 

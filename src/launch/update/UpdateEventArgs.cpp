@@ -2,7 +2,7 @@
 
 #include "framework/log/Log.h"
 #include "framework/reference/ReferencePool.h"
-#include "platform/engine/services/UrlOpener.h"
+#include "platform/engine/services/app/UrlOpener.h"
 
 #include <limits>
 

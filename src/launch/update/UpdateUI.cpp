@@ -13,7 +13,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "sdk/adapter/SDKAdapter.h"
 
 #include <algorithm>

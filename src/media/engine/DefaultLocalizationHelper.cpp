@@ -5,8 +5,8 @@
 #include "framework/io/EndOfStreamException.h"
 #include "framework/module/FrameworkManager.h"
 #include "framework/log/Log.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <algorithm>
 #include <cstdint>

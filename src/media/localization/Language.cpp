@@ -1,6 +1,6 @@
 #include "media/localization/Language.h"
 
-#include "platform/engine/services/SystemLanguage.h"
+#include "platform/engine/services/app/SystemLanguage.h"
 
 #include <string>
 

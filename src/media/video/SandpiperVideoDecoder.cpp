@@ -3,7 +3,7 @@
 #include "platform/audio/ffmpeg/FfmpegHolders.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/graphics/Graphic.h"

@@ -5,7 +5,7 @@
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/object/Behaviour.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include <array>
 #include <atomic>

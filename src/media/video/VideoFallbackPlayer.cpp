@@ -1,7 +1,7 @@
 #include "media/video/VideoFallbackPlayer.h"
 
 #include "platform/engine/scene/Field.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 namespace Framework::Engine::VideoFallback {
 

@@ -7,7 +7,7 @@
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/object/Behaviour.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/Light.h"
 #include "platform/engine/object/MeshFilter.h"

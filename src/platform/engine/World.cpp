@@ -5,9 +5,9 @@
 #include "platform/engine/scene/Instantiator.h"
 #include "platform/engine/scene/SceneList.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/GUI.h"
+#include "platform/engine/services/display/GUI.h"
 #include "platform/engine/services/Input.h"
-#include "platform/engine/services/RenderStep.h"
+#include "platform/engine/services/display/RenderStep.h"
 
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"

@@ -8,7 +8,7 @@
 #include "platform/engine/routine/RoutineRunner.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/engine/services/FrameTime.h"
+#include "platform/engine/services/display/FrameTime.h"
 
 #include <cstdint>
 #include <functional>

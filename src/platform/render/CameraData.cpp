@@ -3,7 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 
 
 namespace Engine::Rendering {

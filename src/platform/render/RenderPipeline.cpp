@@ -4,7 +4,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/RenderStep.h"
+#include "platform/engine/services/display/RenderStep.h"
 #include "platform/render/SceneCameras.h"
 #include "platform/render/Volume.h"
 

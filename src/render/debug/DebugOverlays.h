@@ -5,7 +5,7 @@
 #include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/engine/services/GUI.h"
+#include "platform/engine/services/display/GUI.h"
 #include "platform/ui/graphics/Graphic.h"
 
 #include <memory>

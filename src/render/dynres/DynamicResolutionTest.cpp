@@ -3,7 +3,7 @@
 #include "framework/utility/Text.h"
 #include "platform/engine/services/Console.h"
 #include "platform/engine/services/Input.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/render/RenderPipeline.h"
 
 #include <algorithm>

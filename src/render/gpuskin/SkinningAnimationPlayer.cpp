@@ -1,7 +1,7 @@
 #include "render/gpuskin/SkinningAnimationPlayer.h"
 
 #include "platform/engine/Time.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
 #include "render/gpuskin/Defines.h"
 #include "render/gpuskin/Utility.h"

@@ -3,7 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 #include "platform/render/CameraData.h"
 #include "platform/render/CommandBuffer.h"
 #include "platform/render/RenderPipeline.h"

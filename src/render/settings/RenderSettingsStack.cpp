@@ -3,7 +3,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/SceneEvents.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/ApplicationEvents.h"
+#include "platform/engine/services/app/ApplicationEvents.h"
 #include "render/scene/CRScene.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "render/terrain/TerrainIds.h"
 #include "render/terrain/TerrainTiles.h"
 #include "render/terrain/TileMeshGernerater.h"

@@ -1,7 +1,7 @@
 #include "sdk/adapter/SDKAdapter.h"
 
 #include "framework/log/Log.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 #include "sdk/adapter/LoginRecords.h"
 #include "sdk/adapter/RecordFields.h"
 #include "sdk/adapter/ReplyReading.h"

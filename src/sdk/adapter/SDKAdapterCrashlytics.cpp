@@ -7,7 +7,7 @@
 #include "framework/log/Log.h"
 #include "framework/utility/StackFrameHelper.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/services/UnhandledExceptions.h"
+#include "platform/engine/services/app/UnhandledExceptions.h"
 #include "platform/java/JavaBridge.h"
 #include "sdk/SecretMask.h"
 #include "sdk/operations/NativeInterface.h"

@@ -1,6 +1,6 @@
 #include "sdk/adapter/SDKLoginInfo.h"
 
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/scene/Instantiation.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "ui/IUIManager.h"
 #include "ui/LoadDataResult.h"
 #include "ui/engine/UIGroupHelperBase.h"

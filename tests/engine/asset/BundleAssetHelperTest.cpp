@@ -11,7 +11,7 @@
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include "support/Throws.h"
 

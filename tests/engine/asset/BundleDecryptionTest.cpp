@@ -12,7 +12,7 @@
 #include "framework/base/Utf.h"
 #include "framework/utility/Assembly.h"
 #include "platform/engine/asset/SpriteAtlas.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/packages/Bundle.h"
 #include "platform/packages/ByteSource.h"
 #include "platform/packages/StoredForm.h"

@@ -3,7 +3,7 @@
 #include "engine/asset/StreamingAssetsHelper.h"
 
 #include "framework/log/Log.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include "support/Command.h"
 #include "support/RecordingLogHelper.h"

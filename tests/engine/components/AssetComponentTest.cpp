@@ -8,7 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/packages/runtime/ContentPackages.h"
 
 #include "support/Command.h"

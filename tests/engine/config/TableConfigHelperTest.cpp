@@ -7,7 +7,7 @@
 #include "framework/asset/IAssetManager.h"
 #include "framework/config/IConfigManager.h"
 #include "framework/utility/Assembly.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/tables/TableTypes.h"
 
 #include "support/Command.h"

@@ -7,8 +7,8 @@
 #include "engine/context/ThreadHelper.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include <nlohmann/json.hpp>
 

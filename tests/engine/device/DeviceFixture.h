@@ -4,7 +4,7 @@
 #include "platform/device/FakeSystemInfoProvider.h"
 #include "platform/device/PerformanceService.h"
 #include "platform/device/SystemInfo.h"
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 
 #include <memory>
 

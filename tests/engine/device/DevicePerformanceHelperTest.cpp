@@ -1,7 +1,7 @@
 #include "engine/device/DevicePerformanceHelper.h"
 
 #include "engine/device/DeviceFixture.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/device/DeviceFixture.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "framework/base/Exceptions.h"
 #include "engine/io/NativeAssetPlugin.h"
 #include "engine/io/ThreadHelper.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaException.h"

@@ -12,7 +12,7 @@
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Instantiation.h"
 #include "platform/engine/scene/SceneReader.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/ui/layout/RectTransform.h"
 
 #include <string>

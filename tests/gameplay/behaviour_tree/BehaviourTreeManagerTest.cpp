@@ -14,7 +14,7 @@
 #include "gameplay/behaviour_tree/NodeConfig.h"
 #include "gameplay/engine/BehaviourTreeComponent.h"
 #include "gameplay/engine/BehaviourTreeHelper.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "support/FakeAssetHelper.h"
 #include "support/PoolCounts.h"
 #include "support/Throws.h"

@@ -18,7 +18,7 @@
 #include "launch/flow/UpdateFlow.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "platform/device/FakeSystemInfoProvider.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/script/ScriptRuntime.h"

@@ -15,7 +15,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/SceneReader.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "support/FakeAssetHelper.h"
 #include "support/PoolCounts.h"
 

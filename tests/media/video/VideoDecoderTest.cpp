@@ -4,7 +4,7 @@
 #include "media/video/VideoFallbackPlayer.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/ui/graphics/Graphic.h"
 #include "platform/ui/layout/RectTransform.h"
 #include "support/Command.h"

@@ -4,7 +4,7 @@
 // that folder as its built-in files, and the library initialised.
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
 #include "platform/packages/Manifest.h"
 #include "platform/packages/runtime/ContentPackages.h"

@@ -6,7 +6,7 @@
 #include "platform/engine/asset/SpriteAtlas.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/packages/StoredForm.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/Renderer.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/render/CameraData.h"
 #include "platform/render/PipelineHooks.h"
 #include "platform/render/RenderPipeline.h"

@@ -3,7 +3,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/layout/Canvas.h"
 #include "platform/ui/layout/CanvasScaler.h"
 #include "platform/ui/graphics/Graphic.h"

@@ -1,7 +1,7 @@
 #include "render/debug/DebugOverlays.h"
 
 #include "platform/engine/EngineFixture.h"
-#include "platform/engine/services/GUI.h"
+#include "platform/engine/services/display/GUI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 #include "platform/render/RenderFixture.h"
 #include "render/RegisterRenderTypes.h"
 #include "render/pipeline/fog/RenderMiniFogMask.h"

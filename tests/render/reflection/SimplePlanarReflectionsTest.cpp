@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/object/SceneObject.h"
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 #include "platform/render/CameraData.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderGlobals.h"

@@ -1,6 +1,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/scene/Scenes.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "render/scene/SceneFixture.h"
 #include "render/settings/RenderSettingsStack.h"
 

@@ -3,7 +3,7 @@
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/Mesh.h"
 #include "platform/engine/asset/RenderTexture.h"
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderFixture.h"
 #include "platform/render/RenderSettings.h"

@@ -1,6 +1,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/object/MeshFilter.h"
 #include "render/scene/SceneFixture.h"
 #include "render/terrain/SimpleJointTerrain.h"

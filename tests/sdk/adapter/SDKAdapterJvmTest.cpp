@@ -5,7 +5,7 @@
 #include "platform/device/FakeSystemInfoProvider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/UnhandledExceptions.h"
+#include "platform/engine/services/app/UnhandledExceptions.h"
 #include "sdk/JavaMessageRoute.h"
 #include "sdk/SdkTypes.h"
 #include "sdk/adapter/Metadata.h"

@@ -3,8 +3,8 @@
 #include "sdk/adapter/SdkAdapterFixture.h"
 
 #include "framework/base/Type.h"
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 #include "sdk/adapter/LoginRecords.h"
 #include "support/TempFolder.h"
 #include "support/TestJsonHelper.h"

@@ -6,7 +6,7 @@
 //                        call of the Java exception handler as it comes
 #include "framework/base/Exceptions.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
 #include "sdk/adapter/SDKAdapter.h"

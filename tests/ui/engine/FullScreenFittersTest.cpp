@@ -3,7 +3,7 @@
 
 #include "framework/module/FrameworkManager.h"
 #include "platform/engine/asset/Texture2D.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"
 #include "ui/engine/UIManagerExtension.h"

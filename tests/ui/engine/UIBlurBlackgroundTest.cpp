@@ -1,6 +1,6 @@
 #include "platform/engine/asset/RenderTexture.h"
 #include "platform/engine/asset/Texture2D.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/process/ProcessRunner.h"
 #include "platform/ui/graphics/BlurShader.h"
 #include "platform/ui/graphics/Graphic.h"

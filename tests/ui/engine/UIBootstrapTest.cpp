@@ -1,5 +1,5 @@
 #include "platform/engine/object/LayerMask.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/layout/CanvasGroup.h"
 #include "ui/LoadDataResult.h"
 #include "ui/engine/BootFixture.h"

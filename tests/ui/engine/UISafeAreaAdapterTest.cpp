@@ -1,6 +1,6 @@
 #include "ui/engine/layout/UISafeAreaAdapter.h"
 
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/UILayerFixture.h"
 #include "ui/engine/UIEngineTypes.h"
 

@@ -5,7 +5,7 @@
 #include "platform/engine/scene/SceneReader.h"
 #include "platform/engine/scene/SceneEvents.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/engine/services/app/LoadTimeHooks.h"
 
 #include "framework/base/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/graphics/ScreenCapture.h"
 
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/graphics/Graphics.h"
 
 #include <vector>

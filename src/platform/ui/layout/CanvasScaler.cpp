@@ -1,7 +1,7 @@
 #include "platform/ui/layout/CanvasScaler.h"
 
 #include "platform/engine/scene/Field.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/layout/Canvas.h"
 #include "platform/ui/UIJson.h"
 

@@ -1,6 +1,6 @@
 #include "render/pipeline/fog/RenderMiniHeightFogMaskPass.h"
 
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 #include "platform/render/ShaderGlobals.h"
 
 namespace RenderPipelineExtensions {

@@ -1,7 +1,7 @@
 #include "render/pipeline/post/ScreenEffect.h"
 
 #include "platform/engine/Time.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/math/Vector2.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "ui/engine/layout/FullScreenFitter.h"
 
 #include <optional>

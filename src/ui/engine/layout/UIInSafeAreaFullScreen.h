@@ -3,7 +3,7 @@
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/object/Camera.h"
 #include "platform/engine/object/EngineObject.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "ui/engine/layout/FullScreenFitter.h"
 
 namespace Framework::Engine::UI {

@@ -2,7 +2,7 @@
 
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/scene/Field.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/layout/RectEdges.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/engine/windows/UIBlurBlackground.h"
 
 #include "platform/engine/scene/Field.h"
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 #include "platform/ui/graphics/BlurShader.h"
 #include "platform/ui/graphics/Graphics.h"
 #include "platform/ui/graphics/ScreenCapture.h"

@@ -1,4 +1,4 @@
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include "support/TempFolder.h"
 

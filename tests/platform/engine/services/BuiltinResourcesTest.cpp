@@ -1,4 +1,4 @@
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include "framework/base/Exceptions.h"
 #include "support/TempFolder.h"

@@ -3,7 +3,7 @@
 //   read <file> <key>          prints the stored text, exits 3 when absent
 //   hold <file> <key> <text>   stores and saves, but stops between writing the
 //                              new file and renaming it, printing "paused"
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include "framework/base/Exceptions.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/PreferencesFile.h"
+#include "platform/engine/services/storage/PreferencesFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/services/LoadTimeHooks.h"
+#include "platform/engine/services/app/LoadTimeHooks.h"
 
 #include "framework/base/Exceptions.h"
 #include "platform/engine/services/Console.h"

@@ -1,4 +1,4 @@
-#include "platform/engine/services/QualitySettings.h"
+#include "platform/engine/services/display/QualitySettings.h"
 
 #include "framework/base/Exceptions.h"
 

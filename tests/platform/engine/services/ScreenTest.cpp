@@ -1,4 +1,4 @@
-#include "platform/engine/services/Screen.h"
+#include "platform/engine/services/display/Screen.h"
 
 #include "framework/base/Exceptions.h"
 

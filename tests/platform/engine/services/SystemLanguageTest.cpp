@@ -1,4 +1,4 @@
-#include "platform/engine/services/SystemLanguage.h"
+#include "platform/engine/services/app/SystemLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/engine/services/DevicePreferences.h"
+#include "platform/engine/services/storage/DevicePreferences.h"
 
 #include "framework/base/Dictionary.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Utf.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 #include "platform/engine/services/Console.h"
-#include "platform/engine/services/PreferencesFile.h"
+#include "platform/engine/services/storage/PreferencesFile.h"
 
 #include <mutex>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/engine/services/JsonUtility.h"
+#include "platform/engine/services/storage/JsonUtility.h"
 
 #include "framework/base/Exceptions.h"
 

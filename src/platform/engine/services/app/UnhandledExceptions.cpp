@@ -1,4 +1,4 @@
-#include "platform/engine/services/UnhandledExceptions.h"
+#include "platform/engine/services/app/UnhandledExceptions.h"
 
 #include "framework/base/Exceptions.h"
 

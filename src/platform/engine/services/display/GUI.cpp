@@ -1,4 +1,4 @@
-#include "platform/engine/services/GUI.h"
+#include "platform/engine/services/display/GUI.h"
 
 namespace Engine {
 namespace {

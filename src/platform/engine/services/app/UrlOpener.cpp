@@ -1,4 +1,4 @@
-#include "platform/engine/services/UrlOpener.h"
+#include "platform/engine/services/app/UrlOpener.h"
 
 #include <mutex>
 #include <utility>

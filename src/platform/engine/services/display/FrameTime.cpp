@@ -1,4 +1,4 @@
-#include "platform/engine/services/FrameTime.h"
+#include "platform/engine/services/display/FrameTime.h"
 
 #include "framework/base/Clock.h"
 

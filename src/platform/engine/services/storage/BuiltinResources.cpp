@@ -1,9 +1,9 @@
-#include "platform/engine/services/BuiltinResources.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 
 #include "framework/base/Exceptions.h"
 #include "framework/io/PathInFolder.h"
 #include "framework/io/ReadWholeFile.h"
-#include "platform/engine/services/Application.h"
+#include "platform/engine/services/app/Application.h"
 
 #include <fmt/format.h>
 

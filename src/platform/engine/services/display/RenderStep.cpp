@@ -1,4 +1,4 @@
-#include "platform/engine/services/RenderStep.h"
+#include "platform/engine/services/display/RenderStep.h"
 
 #include "platform/engine/services/Console.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/services/PreferencesFile.h"
+#include "platform/engine/services/storage/PreferencesFile.h"
 
 #include "framework/base/Exceptions.h"
 #include "framework/io/ReadWholeFile.h"

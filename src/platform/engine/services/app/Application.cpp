@@ -1,5 +1,5 @@
-#include "platform/engine/services/Application.h"
-#include "platform/engine/services/ApplicationEvents.h"
+#include "platform/engine/services/app/Application.h"
+#include "platform/engine/services/app/ApplicationEvents.h"
 
 #include "platform/engine/World.h"
 

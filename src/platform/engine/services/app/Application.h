@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/services/SystemLanguage.h"
+#include "platform/engine/services/app/SystemLanguage.h"
 
 #include <cstdint>
 #include <string>
