@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 SHELL := /bin/bash
 
-.PHONY: all deps fuzz-deps build test run bench fuzz asan tsan clean
+.PHONY: all deps fuzz-deps build test whole run bench fuzz asan tsan clean
 
 all: build
 
@@ -21,6 +21,11 @@ build: deps
 test: build
 	ctest --preset default -j $(JOBS)
 
+# Every test program whole, in one process, shuffled once per seed (three
+# random seeds unless SEEDS="1 2 3" names them; each run prints its seeds).
+whole: build
+	bash scripts/run-whole.sh build/default --jobs $(JOBS) $(if $(SEEDS),--seeds "$(SEEDS)")
+
 # The client, until SIGINT or SIGTERM; ARGS are passed on (ARGS="--frames 120").
 run: deps
 	cmake --preset default
@@ -28,10 +33,12 @@ run: deps
 	build/default/apps/corvel-client $(ARGS)
 
 # The asan and tsan build presets build only the test programs they run.
+# Under asan the programs run whole and shuffled (SEEDS as for whole), which
+# covers every case of the per-case runs at a fraction of their start-ups.
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	bash scripts/run-whole.sh build/asan --no-jvm --jobs $(JOBS) $(if $(SEEDS),--seeds "$(SEEDS)")
 
 tsan: deps
 	cmake --preset tsan
