@@ -75,26 +75,33 @@ void UIGroup::FocusWindow(IUIWindow* window, std::any userData) {
     if (window == nullptr) return;
     mWindows.remove(window);
     mWindows.push_front(window);
+    ++mVersion;
     Refresh(userData);
 }
 
 void UIGroup::AddWindow(IUIWindow* window) {
     mWindows.push_front(window);
+    ++mVersion;
     Refresh(std::any());
 }
 
 void UIGroup::RemoveWindow(IUIWindow* window) {
     if (window == nullptr) return;
-    mWindows.remove(window);
+    Erase(window);
     Refresh(std::any());
 }
 
 void UIGroup::Refresh(const std::any& userData) {
-    int place = WindowCount();
+    // A hook that changes the list stops this walk: the change refreshes by
+    // itself (or, for the close loops, wants no refresh).
+    const unsigned version = mVersion;
+    const std::vector<IUIWindow*> windows(mWindows.begin(), mWindows.end());
+    int place = static_cast<int>(windows.size());
     bool front = true;
-    for (IUIWindow* window : mWindows) {
+    for (IUIWindow* window : windows) {
         if (window == nullptr) break;
         window->DepthChanged(mDepth, place);
+        if (mVersion != version) return;
         if (front) {
             if (window->Covered()) {
                 window->SetCovered(false);
@@ -105,17 +112,20 @@ void UIGroup::Refresh(const std::any& userData) {
             window->SetCovered(true);
             window->Cover();
         }
+        if (mVersion != version) return;
         --place;
     }
 }
 
 void UIGroup::RefreshStatus() {
+    const std::vector<IUIWindow*> windows(mWindows.begin(), mWindows.end());
     bool show = true;
-    for (IUIWindow* window : mWindows) {
+    for (IUIWindow* window : windows) {
+        if (!Contains(window)) continue;
         if (window->IgnoreFrontWindowHide()) continue;
         if (show) {
             window->SetActive(true);
-            if (window->IsFullWindow()) show = !window->IsOpened();
+            if (Contains(window) && window->IsFullWindow()) show = !window->IsOpened();
         } else {
             window->SetActive(false);
         }
@@ -134,32 +144,40 @@ bool UIGroup::Back() {
 }
 
 void UIGroup::CloseAllWindows() {
-    // A window's hooks may call back into the group; walk a copy.
+    // Windows a close hook opens meanwhile are not in the snapshot and stay.
     const std::vector<IUIWindow*> windows(mWindows.begin(), mWindows.end());
     for (IUIWindow* window : windows) {
-        if (!window->IsOpened()) continue;
-        if (window->IsFullScreenNoScene()) mUIManager->GetUIHelper()->PopPushNoNeedSceneRendering();
-        window->Close(false, false);
-        mUIManager->ReturnClosedWindow(window);
+        if (!Contains(window)) continue;
+        if (window->IsOpened()) {
+            if (window->IsFullScreenNoScene()) mUIManager->GetUIHelper()->PopPushNoNeedSceneRendering();
+            window->Close(false, false);
+            mUIManager->ReturnClosedWindow(window);
+        }
+        Erase(window);
     }
-    mWindows.clear();
+    if (!mWindows.empty()) Refresh(std::any());
     mUIManager->CloseAllLoadingWindowsInGroup(this);
 }
 
 template <class Keep>
 void UIGroup::CloseOthers(Keep keep) {
-    for (Node node = mWindows.begin(); node != mWindows.end();) {
-        mTempCachedNode = std::next(node);
-        IUIWindow* window = *node;
-        if (!keep(window)) {
-            if (window->IsFullScreenNoScene()) mUIManager->GetUIHelper()->PopPushNoNeedSceneRendering();
-            window->Close(false, false);
-            mUIManager->ReturnClosedWindow(window);
-            mWindows.erase(node);
-        }
-        node = *mTempCachedNode;
+    const std::vector<IUIWindow*> windows(mWindows.begin(), mWindows.end());
+    for (IUIWindow* window : windows) {
+        if (!Contains(window) || keep(window)) continue;
+        if (window->IsFullScreenNoScene()) mUIManager->GetUIHelper()->PopPushNoNeedSceneRendering();
+        window->Close(false, false);
+        mUIManager->ReturnClosedWindow(window);
+        Erase(window);
     }
-    mTempCachedNode.reset();
+}
+
+bool UIGroup::Contains(const IUIWindow* window) const {
+    return std::find(mWindows.begin(), mWindows.end(), window) != mWindows.end();
+}
+
+void UIGroup::Erase(IUIWindow* window) {
+    mWindows.remove(window);
+    ++mVersion;
 }
 
 void UIGroup::CloseAllOtherWindows(IUIWindow* window) {
@@ -176,6 +194,7 @@ void UIGroup::SetAlpha(float value) { mHelper->SetGroupAlpha(value); }
 void UIGroup::Destroy() {
     mName.clear();
     mWindows.clear();
+    ++mVersion;
     mUIManager = nullptr;
     if (mHelper != nullptr) mHelper->Destroy();
 }

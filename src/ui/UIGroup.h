@@ -4,7 +4,6 @@
 #include "ui/IUIGroup.h"
 
 #include <list>
-#include <optional>
 #include <string>
 
 namespace Framework::UI {
@@ -49,20 +48,21 @@ public:
     void RemoveWindow(IUIWindow* window);
     void CloseAllWindows();
     void Destroy();
+    // Compares addresses only: safe for a window that has already gone.
+    bool Contains(const IUIWindow* window) const;
 
 private:
-    using Node = std::list<IUIWindow*>::iterator;
-
     void Refresh(const std::any& userData);
     // Closes, gives back and removes every window `keep` refuses.
     template <class Keep>
     void CloseOthers(Keep keep);
+    void Erase(IUIWindow* window);
 
     std::string mName;
     int mDepth = 0;
     std::list<IUIWindow*> mWindows;
-    // The next node while a close loop removes the current one.
-    std::optional<Node> mTempCachedNode;
+    // Counts changes of the list, so a walk learns that a hook changed it.
+    unsigned mVersion = 0;
     UIManager* mUIManager;
     IUIGroupHelper* mHelper;
 };

@@ -730,13 +730,19 @@ void UIManager::CloseWindow(std::string_view packageName, std::string_view asset
 }
 
 void UIManager::CloseWindows(std::string_view packageName, std::string_view assetName, std::string_view groupName) {
-    for (IUIWindow* window : GetWindows(packageName, assetName, groupName)) CloseWindowInternal(window, false, false);
+    CloseListedWindows(GetWindows(packageName, assetName, groupName));
 }
 
 void UIManager::CloseWindows(std::string_view packageName, std::string_view assetName) {
     DropFromQueue([&](const OpenWindowInfo& info) { return Matches(info, packageName, assetName); }, false);
-    for (IUIWindow* window : GetWindowsWithoutGroup(packageName, assetName)) {
-        CloseWindowInternal(window, false, false);
+    CloseListedWindows(GetWindowsWithoutGroup(packageName, assetName));
+}
+
+void UIManager::CloseListedWindows(const std::vector<IUIWindow*>& windows) {
+    for (IUIWindow* window : windows) {
+        const bool listed = std::any_of(mGroupsInCreationOrder.begin(), mGroupsInCreationOrder.end(),
+                                        [window](const auto& group) { return group->Contains(window); });
+        if (listed) CloseWindowInternal(window, false, false);
     }
 }
 

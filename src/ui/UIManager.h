@@ -168,6 +168,8 @@ private:
     void Forget(OpenWindowInfo* info);
     bool HasLoadingRecord(const OpenWindowInfo* info) const;
     void FinishClosingWindows();
+    // Closes each window of a snapshot that is still in a group when its turn comes.
+    void CloseListedWindows(const std::vector<IUIWindow*>& windows);
     void DestroyPooledWindow(IUIWindow* window);
 
     List<IUIGroup*> mOrderGroups;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -33,6 +34,8 @@ public:
     int* releasesSeen = nullptr;
 
     int clicks = 0;
+    // Game code run by every refresh.
+    static inline std::function<void(int)> refreshed;
 
     void Handle(Framework::Object*, Framework::Event::IEventArgs&) {}
     void Clicked() { ++clicks; }
@@ -43,7 +46,10 @@ public:
 
 protected:
     void OnInit() override { ++inits; }
-    void OnRefresh(const std::any& value) override { data = std::any_cast<int>(value); }
+    void OnRefresh(const std::any& value) override {
+        data = std::any_cast<int>(value);
+        if (refreshed) refreshed(data);
+    }
     void OnRelease() override {
         ++releases;
         if (releasesSeen != nullptr) ++*releasesSeen;
@@ -78,11 +84,13 @@ protected:
             return true;
         }();
         (void)registered;
+        Cell::refreshed = nullptr;
         itemTemplate = &Engine::SceneObject::CreateTemplate("cell");
         itemTemplate->AddComponent<Engine::UI::RectTransform>();
         itemTemplate->AddComponent<Cell>();
     }
     void TearDown() override {
+        Cell::refreshed = nullptr;
         FrameworkManager::Shutdown();
         UILayerFixture::TearDown();
     }
@@ -301,6 +309,45 @@ TEST_F(RecyclingScrollViewTest, NewDataKeepsThePositionOnlyWhileItsLineExists) {
     EXPECT_EQ(contentRect->SizeDelta().y, 67 * 100);
     // The visible items show the new elements in place.
     for (int i = 0; i < ChildCount(); ++i) EXPECT_EQ(CellAt(i).data, 1000 + 9 + i);
+
+    // A list the pool holds whole never recycles, so it is bound whole.
+    view.ResetToIndex(3);
+    view.SetDatas(Elements(15), false);
+    EXPECT_EQ(view.CurrentLine(), 0);
+    ExpectBoundFrom(view, 0, 15);
+    contentRect->SetAnchoredPosition({0, 0});
+    Frames(1);
+    ExpectBoundFrom(view, 0, 15);
+}
+
+// An item's refresh that sets new data in the middle of a scroll pass: the
+// pass stops, and the view shows the new data from its start.
+TEST_F(RecyclingScrollViewTest, NewDataFromARefreshDuringAScrollEndsThePass) {
+    Layout layout;
+    auto& view = MakeView(layout);
+    view.SetDatas(Elements(1000), true);
+    ASSERT_EQ(view.PoolSize(), 33);
+    bool replaced = false;
+    Cell::refreshed = [&](int element) {
+        if (element != 34 || replaced) return;
+        replaced = true;
+        view.SetDatas(Elements(500), true);
+    };
+    contentRect->SetAnchoredPosition({0, 501});
+    Frames(1);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(view.CurrentLine(), 0);
+    EXPECT_EQ(contentRect->AnchoredPosition(), (Engine::Vector2{0, 0}));
+    EXPECT_EQ(view.LineCount(), 167);
+    ExpectBoundFrom(view, 0, 500);
+    Frames(1);
+    EXPECT_EQ(view.CurrentLine(), 0);
+    ExpectBoundFrom(view, 0, 500);
+    // Scrolling goes on from there.
+    contentRect->SetAnchoredPosition({0, 201});
+    Frames(1);
+    EXPECT_EQ(view.CurrentLine(), 2);
+    ExpectBoundFrom(view, 6, 500);
 }
 
 TEST_F(RecyclingScrollViewTest, MisconfiguredViewsMakeNoItems) {

@@ -175,6 +175,24 @@ TEST_F(UIWindowTest, AClosedOpeningGivesItsLockBackAndNeverOpens) {
     window.Release();
 }
 
+// Game code may close a window directly more than once; only the first
+// close gives back the count its opening took, not one another holder took.
+TEST_F(UIWindowTest, ARepeatedDirectCloseGivesBackOnlyItsOwnLock) {
+    auto& window = MakeWindow("Shop", {{"A_UI_Shop_Open", 0.5f}});
+    window.Open(3, nullptr, {});
+    ASSERT_TRUE(ui->IsLocked());
+    ui->Lock();
+    window.Close();
+    EXPECT_TRUE(ui->IsLocked());
+    window.Close();
+    EXPECT_TRUE(ui->IsLocked());
+    pump.Run(1000ms);
+    EXPECT_TRUE(ui->IsLocked());
+    ui->UnLock();
+    EXPECT_FALSE(ui->IsLocked());
+    window.Release();
+}
+
 TEST_F(UIWindowTest, ClipsAreChosenOwnFirstThenCommon) {
     auto& common = MakeWindow("Bag", {{"Common_Open", 0.2f}, {"Other", 1.0f}});
     common.SetOpenWindowAnimation("Common_Open");

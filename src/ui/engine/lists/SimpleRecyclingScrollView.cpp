@@ -129,14 +129,20 @@ void SimpleRecyclingScrollView::SetDatas(std::shared_ptr<const IRecyclingDataLis
         LogError("mRealLayoutCount count is zero.");
         return;
     }
+    ++mRebinds;
     mDatas = std::move(datas);
     mMaxCount = mDatas->Count();
     mMaxRowOrCol = (mMaxCount + mRealLayoutCount - 1) / mRealLayoutCount;
     UpdateContentSize();
     if (!wasInited || resetPosition || mCurrentRawOrCol >= mMaxRowOrCol) {
         Content()->SetAnchoredPosition({0, 0});
-        BindFromStart();
         mCurrentRawOrCol = 0;
+        BindFromStart();
+    } else if (mTotalItemCount >= mMaxCount) {
+        // Nothing recycles any more, so no scroll would bring the first
+        // elements back: every element gets its item now.
+        mCurrentRawOrCol = 0;
+        BindFromStart();
     } else {
         // Kept in place: the visible items show the new elements.
         BindFrom(mCurrentRawOrCol * mRealLayoutCount);
@@ -235,11 +241,19 @@ void SimpleRecyclingScrollView::OnScroll(Engine::Vector2 /*value*/) {
     const Engine::Vector2 position = Content()->AnchoredPosition();
     // How far the content has scrolled from its start, in both directions.
     const float offset = vertical ? position.y : -position.x;
-    while (offset > start + pitch * (mCurrentRawOrCol + 1) && mCurrentRawOrCol < mMaxRowOrCol) MoveFirstLineToEnd();
-    while (mCurrentRawOrCol > 0 && offset < start + pitch * mCurrentRawOrCol) MoveLastLineToFront();
+    // An item's refresh may set new data or move the view; that rebinds the
+    // pool for the new position, so the pass stops at once.
+    const unsigned rebinds = mRebinds;
+    while (mRebinds == rebinds && offset > start + pitch * (mCurrentRawOrCol + 1) &&
+           mCurrentRawOrCol < mMaxRowOrCol) {
+        MoveFirstLineToEnd(rebinds);
+    }
+    while (mRebinds == rebinds && mCurrentRawOrCol > 0 && offset < start + pitch * mCurrentRawOrCol) {
+        MoveLastLineToFront(rebinds);
+    }
 }
 
-void SimpleRecyclingScrollView::MoveFirstLineToEnd() {
+void SimpleRecyclingScrollView::MoveFirstLineToEnd(unsigned rebinds) {
     if (mCurrentRawOrCol >= mMaxRowOrCol) {
         mCurrentRawOrCol = mMaxRowOrCol - 1;
         return;
@@ -248,11 +262,12 @@ void SimpleRecyclingScrollView::MoveFirstLineToEnd() {
     for (int i = 0; i < mRealLayoutCount; ++i) {
         content.GetChild(0).SetAsLastSibling();
         Bind(ChildCount() - 1, mCurrentRawOrCol * mRealLayoutCount + mTotalItemCount + i);
+        if (mRebinds != rebinds) return;
     }
     ++mCurrentRawOrCol;
 }
 
-void SimpleRecyclingScrollView::MoveLastLineToFront() {
+void SimpleRecyclingScrollView::MoveLastLineToFront(unsigned rebinds) {
     if (mCurrentRawOrCol <= 0) {
         mCurrentRawOrCol = 0;
         return;
@@ -261,6 +276,7 @@ void SimpleRecyclingScrollView::MoveLastLineToFront() {
     for (int i = 0; i < mRealLayoutCount; ++i) {
         content.GetChild(content.ChildCount() - 1).SetAsFirstSibling();
         Bind(0, (mCurrentRawOrCol - 1) * mRealLayoutCount + i);
+        if (mRebinds != rebinds) return;
     }
     --mCurrentRawOrCol;
 }
@@ -276,8 +292,9 @@ void SimpleRecyclingScrollView::ResetToIndex(int index) {
         position.x = -(Left() + (mItemSize.x + mSpacing.x) * index);
     }
     content->SetAnchoredPosition(position);
-    BindFrom(index * mRealLayoutCount);
+    ++mRebinds;
     mCurrentRawOrCol = index;
+    BindFrom(index * mRealLayoutCount);
     SetEnabled(true);
 }
 

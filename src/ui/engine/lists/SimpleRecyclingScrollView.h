@@ -98,8 +98,9 @@ private:
     void BindFrom(int firstElement);
     void Bind(int childIndex, int element);
     void OnScroll(Engine::Vector2 value);
-    void MoveFirstLineToEnd();
-    void MoveLastLineToFront();
+    // `rebinds`: the count of rebinds the scroll pass started from.
+    void MoveFirstLineToEnd(unsigned rebinds);
+    void MoveLastLineToFront(unsigned rebinds);
 
     HorizontalAlignment mHorizontalAlignment = HorizontalAlignment::Center;
     VerticalAlignment mVerticalAlignment = VerticalAlignment::Center;
@@ -120,6 +121,9 @@ private:
     Engine::Vector3 mContentStartPos;
     bool mInited = false;
     std::shared_ptr<const IRecyclingDataList> mDatas;
+    // Counts SetDatas and ResetToIndex, so a scroll pass sees that an item's
+    // refresh rebound the pool.
+    unsigned mRebinds = 0;
 };
 
 }  // namespace EngineFramework

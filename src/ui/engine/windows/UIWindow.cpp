@@ -114,7 +114,10 @@ void UIWindow::Release() {
 }
 
 void UIWindow::Close() {
-    if (mLocked) UnLock();
+    if (mLocked) {
+        mLocked = false;
+        UnLock();
+    }
     GiveBackCloseLock();
     const int windowId = Id();
     SetId(-1);
@@ -162,6 +165,8 @@ std::unique_ptr<Framework::IRoutine> UIWindow::OnLoadData(Framework::UI::LoadDat
 
 void UIWindow::Open(int id, Framework::UI::IUIGroup* group, std::any userData) {
     if (IsOpened()) return;
+    // A close asked from an earlier opening's hook is done with.
+    mMarkCloseWhileOpenFlag = false;
     mGroup = group;
     SetId(id);
     OnFeedUIData(userData);
