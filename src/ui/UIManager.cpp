@@ -120,6 +120,20 @@ void UIManager::Shutdown() {
     for (auto& [type, module] : mModules) module->Destroy();
     mModules.clear();
     mGroupsInCreationOrder.clear();
+    if (mSharedUIHelper) {
+        mUIHelper = nullptr;
+        mSharedUIHelper.reset();
+    }
+}
+
+void UIManager::SetUIHelper(IUIHelper* uiHelper) {
+    mUIHelper = uiHelper;
+    if (mSharedUIHelper.get() != uiHelper) mSharedUIHelper.reset();
+}
+
+void UIManager::ShareUIHelper(std::shared_ptr<IUIHelper> uiHelper) {
+    mUIHelper = uiHelper.get();
+    mSharedUIHelper = std::move(uiHelper);
 }
 
 void UIManager::DestroyPooledWindow(IUIWindow* window) {

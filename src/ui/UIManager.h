@@ -45,7 +45,10 @@ public:
     int GroupCount() const override { return static_cast<int>(mGroupsInCreationOrder.size()); }
     Framework::UI::UILoadMode UILoadMode() const override { return mUILoadMode; }
     void SetUILoadMode(Framework::UI::UILoadMode value) override { mUILoadMode = value; }
-    void SetUIHelper(IUIHelper* uiHelper) override { mUIHelper = uiHelper; }
+    void SetUIHelper(IUIHelper* uiHelper) override;
+    // The same, and the manager holds the helper until its shutdown or
+    // until another helper replaces it, however soon its maker goes.
+    void ShareUIHelper(std::shared_ptr<IUIHelper> uiHelper);
     float GetSafeAreaPercent(BorderType borderType) override;
     bool HasGroup(std::string_view groupName) const override;
     IUIGroup* GetGroup(std::string_view groupName) const override;
@@ -178,6 +181,7 @@ private:
     int mSerial = 0;
     ObjectPool::IObjectPool<IUIWindow*>* mUIPool = nullptr;
     IUIHelper* mUIHelper = nullptr;
+    std::shared_ptr<IUIHelper> mSharedUIHelper;
     int mLockedCount = 0;
     std::unordered_set<int> mWindowToReleased;
     std::map<int, OpenWindowInfo*> mWindowBeingLoad;

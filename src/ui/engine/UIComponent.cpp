@@ -8,6 +8,7 @@
 #include "platform/engine/scene/Field.h"
 #include "platform/engine/services/Console.h"
 #include "platform/ui/layout/RectTransform.h"
+#include "ui/UIManager.h"
 #include "ui/engine/UIGroupHelperBase.h"
 #include "ui/engine/UINetLocker.h"
 
@@ -43,7 +44,14 @@ void UIComponent::OnInit() {
     manager->SetUILoadMode(mLoadMode);
     manager->SetScriptMode(mScriptMode);
     if (!mUIGroups.empty()) AddGroups(*manager);
-    if (Framework::UI::IUIHelper* helper = MakeHelper()) manager->SetUIHelper(helper);
+    if (Framework::UI::IUIHelper* helper = MakeHelper()) {
+        auto* concrete = dynamic_cast<Framework::UI::UIManager*>(manager);
+        if (concrete != nullptr && helper == mOwnedHelper.get()) {
+            concrete->ShareUIHelper(mOwnedHelper);
+        } else {
+            manager->SetUIHelper(helper);
+        }
+    }
 
     Framework::Object* lockerRoot = nullptr;
     manager->GetGroupRoot(Framework::TypeOf<Engine::UI::RectTransform>(), "NetLock", lockerRoot);

@@ -54,8 +54,9 @@ private:
     void AddGroups(Framework::UI::IUIManager& manager);
     Framework::UI::IUIHelper* MakeHelper();
 
-    // A helper type that is no engine component lives as long as this one.
-    std::unique_ptr<Framework::UI::IUIHelper> mOwnedHelper;
+    // A helper type that is no engine component: shared with the manager,
+    // which may outlive this component.
+    std::shared_ptr<Framework::UI::IUIHelper> mOwnedHelper;
 };
 
 }  // namespace EngineFramework

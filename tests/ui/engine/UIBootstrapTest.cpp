@@ -1,6 +1,7 @@
 #include "platform/engine/object/LayerMask.h"
 #include "platform/engine/services/display/Screen.h"
 #include "platform/ui/layout/CanvasGroup.h"
+#include "support/ui/FakeUIHelper.h"
 #include "ui/LoadDataResult.h"
 #include "ui/engine/BootFixture.h"
 #include "ui/engine/UIGroupHelperBase.h"
@@ -50,6 +51,14 @@ public:
     ~Counted() override { --alive; }
 };
 
+// A UI helper that is no engine component; counts its live copies.
+class PlainHelper : public Framework::Object, public Framework::Testing::FakeUIHelper {
+public:
+    static inline int alive = 0;
+    PlainHelper() : FakeUIHelper(nullptr, nullptr) { ++alive; }
+    ~PlainHelper() override { --alive; }
+};
+
 class RecordingCameraController final : public Framework::UI::ISceneCameraController {
 public:
     void PushMainSceneRenderingDisabled() override { calls.push_back("push"); }
@@ -65,6 +74,8 @@ protected:
             Framework::RegisterType<DataWindow, UIWindow>("UIBootstrapTest.DataWindow");
             Framework::RegisterType<PlainWindow, UIWindow>("UIBootstrapTest.PlainWindow");
             Framework::RegisterType<Counted, Engine::Behaviour>("UIBootstrapTest.Counted");
+            Framework::RegisterType<PlainHelper, Framework::Object, Framework::UI::IUIHelper>(
+                "UIBootstrapTest.PlainHelper");
             return true;
         }();
         (void)registered;
@@ -141,6 +152,22 @@ TEST_F(UIBootstrapTest, AGroupHelperTypeThatIsNoGroupHelperAddsNoGroup) {
         TearDown();
         SetUp();
     }
+}
+
+// The scene that set the UI up may go while the manager lives on.
+TEST_F(UIBootstrapTest, AHelperThatIsNoComponentLivesAsLongAsTheManagerUsesIt) {
+    Boot(Scene(true, R"(, "mUIHelperTypeName": "UIBootstrapTest.PlainHelper")"));
+    auto* helper = dynamic_cast<PlainHelper*>(ui->GetUIHelper());
+    ASSERT_NE(helper, nullptr);
+    Engine::Destroy(Engine::SceneObject::Find("Entry"));
+    pump.Step();
+    ASSERT_EQ(Engine::FindComponent<UIComponent>(), nullptr);
+    ASSERT_EQ(PlainHelper::alive, 1);
+    ui->Lock();
+    EXPECT_EQ(helper->lockUI, 1);
+    ui->UnLock();
+    Framework::FrameworkManager::Shutdown();
+    EXPECT_EQ(PlainHelper::alive, 0);
 }
 
 TEST_F(UIBootstrapTest, AWindowOpensFromItsTemplateThroughTheManager) {
