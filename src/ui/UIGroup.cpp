@@ -135,8 +135,9 @@ void UIGroup::RefreshStatus() {
 bool UIGroup::Back() {
     if (WindowCount() < 2) return false;
     if (mUIManager->BackGroup(this)) return true;
-    for (IUIWindow* window : mWindows) {
-        if (window->IgnoreBack()) continue;
+    const std::vector<IUIWindow*> windows(mWindows.begin(), mWindows.end());
+    for (IUIWindow* window : windows) {
+        if (!Contains(window) || window->IgnoreBack()) continue;
         mUIManager->CloseWindowInternal(window, true, true);
         return true;
     }
