@@ -128,6 +128,8 @@ protected:
     }
     void TearDown() override {
         Engine::Reset();
+        // The crash reporter subscribes to the console at start-up.
+        Framework::Extensions::SDKAdapter::ResetForTesting();
         AssetManagerExtension::ENABLE_ASYNC_INSTANTIATE = true;
         Java::JavaBridge::SetCurrent(nullptr);
         EngineHostFixture::TearDown();
