@@ -84,7 +84,7 @@ void GameEntry::Awake() {
     for (const auto& component : mComponents) {
         if (EngineFrameworkComponent* live = component.Get()) live->OnInit();
     }
-    SDKAdapter::SetJsonHelper(Framework::Utility::Json::JsonHelper());
+    SDKAdapter::SetJsonHelper(Framework::Utility::Json::SharedJsonHelper());
     ResetServerConfigToBuiltIn();
     OnInitDone();
 }
