@@ -162,6 +162,13 @@ void GameEntry::OnDestroy() {
             Engine::Console::LogException(e);
         }
     }
+    // The queue is the live entry's: once it goes, no load may wait in a
+    // queue that nobody pumps any more.
+    if (Engine::SceneObject* live = mGameEntry.Get(); (live == nullptr || live == &GetSceneObject()) && mInstantiateQueue) {
+        mInstantiateQueue->Clear();
+        mInstantiateQueue->Destroy();
+        mInstantiateQueue.reset();
+    }
     FrameworkManager::Shutdown();
     Framework::Log::Destroy();
 }

@@ -251,8 +251,12 @@ TEST_F(GameEntryTest, AFailedStartUpLeavesThePumpsInertAndStillShutsDown) {
     EXPECT_FALSE(Entry()->InitDone());
     EXPECT_EQ(Seen().update + Seen().late + Seen().end + Seen().fixed, 0);
     EXPECT_FALSE(FrameworkManager::IsValid());
+    EXPECT_TRUE(AssetManagerExtension::USE_INSTANTIATE_QUEUE());
     Engine::Destroy(GameEntry::Entry());
     Frames();
+    // Nothing pumps the queue once its entry is gone.
+    EXPECT_EQ(GameEntry::Queue(), nullptr);
+    EXPECT_FALSE(AssetManagerExtension::USE_INSTANTIATE_QUEUE());
     EXPECT_THAT(Seen().journal, ElementsAre("OnInit without SDK JSON helper", "OnInit without SDK JSON helper",
                                             "Shutdown"));
 }
