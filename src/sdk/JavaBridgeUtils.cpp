@@ -1,6 +1,6 @@
 #include "sdk/JavaBridgeUtils.h"
 
-#include "framework/log/Log.h"
+#include "platform/engine/services/Console.h"
 #include "platform/java/JavaBridge.h"
 #include "sdk/SecretMask.h"
 
@@ -22,7 +22,9 @@ void WriteLine(std::string_view prefix, std::string_view sdkType, const T&... te
     std::string line(prefix);
     line += sdkType;
     ((line += ": ", line += texts), ...);
-    Framework::Log::Info(line);
+    // The engine console itself: the framework log may have no sinks yet
+    // (before start-up, during a restart) or echo to the console twice.
+    Engine::Console::Log(line);
 }
 
 template <std::size_t N>

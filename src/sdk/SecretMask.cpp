@@ -30,8 +30,10 @@ std::string Normalise(std::string_view name) {
     return out;
 }
 
-// Parts that make any member secret wherever they appear in its name.
-constexpr std::array<std::string_view, 5> kSecretParts = {"token", "password", "passwd", "secret", "credential"};
+// Parts that make any member secret wherever they appear in its name,
+// payment proofs and card numbers among them.
+constexpr std::array<std::string_view, 9> kSecretParts = {"token",   "password",  "passwd",       "secret",    "credential",
+                                                          "receipt", "signature", "purchasedata", "cardnumber"};
 // Whole names of one-time codes, the login record's own secrets and the
 // like; a "countryCode" or a "changePwdCount" is no secret.
 constexpr std::array<std::string_view, 17> kSecretNames = {
@@ -45,34 +47,48 @@ constexpr std::size_t kMaxNesting = 64;
 // reply's "result"; one nested deeper is hidden whole.
 constexpr int kMaxEmbedding = 4;
 
-bool LooksLikeDocument(std::string_view text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-    return first != text.end() && (*first == '{' || *first == '[');
-}
+// Where a document that starts at text[begin] ('{' or '[') ends, read with
+// strings skipped; npos when it runs to the end of the text unclosed.
+struct Span {
+    std::size_t end = std::string_view::npos;
+    bool tooDeep = false;
+    // Only a quoted member name can name a secret.
+    bool quoted = false;
+};
 
-// Counted outside strings, so that the parser and the walk below never
-// recurse past the limit.
-bool NestedDeeperThan(std::string_view text, std::size_t limit) {
+Span SpanAt(std::string_view text, std::size_t begin) {
+    Span span;
     std::size_t depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (const char c : text) {
+    for (std::size_t i = begin; i < text.size(); ++i) {
+        const char c = text[i];
         if (inString) {
             if (escaped) escaped = false;
             else if (c == '\\') escaped = true;
             else if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
+            span.quoted = true;
         } else if (c == '{' || c == '[') {
-            if (++depth > limit) return true;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
+            if (++depth > kMaxNesting) span.tooDeep = true;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) {
+                span.end = i + 1;
+                return span;
+            }
         }
     }
-    return false;
+    return span;
 }
 
-std::optional<std::string> MaskDocument(std::string_view text, int embedding);
+// Whether the text carries anything that may be a document with members.
+bool MayHoldDocument(std::string_view text) {
+    const std::size_t open = text.find_first_of("{[");
+    return open != std::string_view::npos && text.find('"', open) != std::string_view::npos;
+}
+
+std::optional<std::string> MaskText(std::string_view text, int embedding);
 
 bool MaskNode(Json& node, int embedding) {
     bool masked = false;
@@ -89,12 +105,12 @@ bool MaskNode(Json& node, int embedding) {
         for (auto& item : node) masked = MaskNode(item, embedding) || masked;
     } else if (node.is_string()) {
         const std::string& text = node.get_ref<const std::string&>();
-        if (!LooksLikeDocument(text)) return false;
+        if (!MayHoldDocument(text)) return false;
         if (embedding >= kMaxEmbedding) {
             node = SecretMask::kMask;
             return true;
         }
-        if (std::optional<std::string> inner = MaskDocument(text, embedding + 1)) {
+        if (std::optional<std::string> inner = MaskText(text, embedding + 1)) {
             node = std::move(*inner);
             masked = true;
         }
@@ -125,21 +141,52 @@ private:
     bool mFound = false;
 };
 
-// The masked text, or none when `text` is no document or has no secrets.
+// The masked form of one closed document, none when it has no secrets, or
+// the mask when it cannot be read.
 std::optional<std::string> MaskDocument(std::string_view text, int embedding) {
-    if (!LooksLikeDocument(text)) return std::nullopt;
-    if (NestedDeeperThan(text, kMaxNesting)) return std::string(SecretMask::kMask);
     // Ill-formed UTF-8 would fail the parse and leave secrets readable.
     const std::string mended = Framework::IsValidUtf8(text) ? std::string(text) : Framework::SanitizeUtf8(text);
     DuplicateMembers duplicates;
     // Member order is kept so that a masked line reads like the original.
     Json document = Json::parse(mended, std::ref(duplicates), false);
-    // A cut-off or broken document cannot be walked, and may still hold a
-    // secret in plain sight.
     if (document.is_discarded()) return std::string(SecretMask::kMask);
     const bool masked = MaskNode(document, embedding);
     if (!masked && !duplicates.Found()) return std::nullopt;
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Documents anywhere in a text ("Type: {...}", "[12:00:00][Error]:... {...}")
+// are masked in place and the rest is left as written. A bracketed part that
+// is no document but holds a quote, or one cut off, may still hold a secret
+// in plain sight: it is hidden; one without quotes ("[Error]") cannot name a
+// member and stays readable.
+std::optional<std::string> MaskText(std::string_view text, int embedding) {
+    std::string out;
+    bool changed = false;
+    std::size_t copied = 0;
+    std::size_t at = text.find_first_of("{[");
+    while (at != std::string_view::npos) {
+        const Span span = SpanAt(text, at);
+        const std::size_t end = span.end == std::string_view::npos ? text.size() : span.end;
+        std::optional<std::string> replacement;
+        if (span.tooDeep) {
+            replacement = std::string(SecretMask::kMask);
+        } else if (span.quoted) {
+            replacement = span.end == std::string_view::npos
+                              ? std::string(SecretMask::kMask)
+                              : MaskDocument(text.substr(at, end - at), embedding);
+        }
+        if (replacement) {
+            out.append(text.substr(copied, at - copied));
+            out.append(*replacement);
+            copied = end;
+            changed = true;
+        }
+        at = end < text.size() ? text.find_first_of("{[", end) : std::string_view::npos;
+    }
+    if (!changed) return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
 }
 
 }  // namespace
@@ -152,7 +199,7 @@ bool SecretMask::IsSecretName(std::string_view name) {
 }
 
 std::string SecretMask::Mask(std::string_view text) {
-    std::optional<std::string> masked = MaskDocument(text, 0);
+    std::optional<std::string> masked = MaskText(text, 0);
     return masked ? std::move(*masked) : std::string(text);
 }
 

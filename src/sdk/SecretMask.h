@@ -5,13 +5,16 @@
 
 namespace EngineSdkConverter::SDK {
 
-// Hides secrets in texts bound for a log. A text that is a JSON document has
-// the values of its secret members (tokens, passwords, secrets, verification
-// and author codes, at any depth) replaced by "***", also inside JSON
-// documents carried in its strings (a reply's "result" holds the login
-// record as JSON text). A document nested too deeply to read, or carried
-// too many levels down, or one that cannot be read, is hidden whole. Any other text, and a document
-// without secrets, is returned unchanged.
+// Hides secrets in texts bound for a log. JSON documents anywhere in a text
+// (a whole reply, or one after an exception's type name, a log line's time
+// and level or a reply line's label) have the values of their secret members
+// (tokens, passwords, secrets, verification and author codes, payment
+// receipts, signatures and card numbers, at any depth) replaced by "***",
+// also inside JSON carried in their strings; the text around them stays as
+// written. A document nested too deeply to read, carried too many levels
+// down, cut off, or one holding quotes that cannot be read, is hidden whole.
+// Brackets without quotes ("[Error]") and documents without secrets are left
+// unchanged.
 class SecretMask {
 public:
     static constexpr std::string_view kMask = "***";

@@ -1,8 +1,8 @@
 #include "sdk/JavaBridgeUtils.h"
 
-#include "framework/log/ILogHelper.h"
-#include "framework/log/Log.h"
+#include "framework/base/Delegate.h"
 #include "framework/base/Exceptions.h"
+#include "platform/engine/services/Console.h"
 #include "platform/java/FakeJavaBridge.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaException.h"
@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace EngineSdkConverter::SDK {
@@ -27,21 +28,25 @@ using ::testing::ElementsAre;
 constexpr const char* kDeliverListener = "com.corvel.sdk.sdk_inter_layer.interfaces.LocalDeliverListener";
 constexpr const char* kCertificationResult = "com.corvel.sdk.sdk_inter_layer.interfaces.SurveyInterface$Result";
 
-class RecordingLog final : public Framework::ILogHelper {
+// Collects the call layer's lines on the engine console for the length of a
+// test; the calls may come from the SDK's thread.
+class CallLog {
 public:
-    void Log(Framework::LogLevel level, std::string_view message) override {
-        std::lock_guard lock(mMutex);
-        mLines.push_back({level, std::string(message)});
-    }
-    void LogException(const std::exception&) override {}
-    void InitDone() override {}
-    void Destroy() override {}
-
     struct Line {
-        Framework::LogLevel level;
+        Engine::LogType type;
         std::string text;
         bool operator==(const Line&) const = default;
     };
+
+    CallLog()
+        : mSubscription(Engine::Console::LogMessageReceived().Subscribe(
+              [this](std::string_view condition, std::string_view, Engine::LogType type) {
+                  std::lock_guard lock(mMutex);
+                  mLines.push_back({type, std::string(condition)});
+              })) {}
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
+
     std::vector<Line> Take() {
         std::lock_guard lock(mMutex);
         return std::exchange(mLines, {});
@@ -50,23 +55,10 @@ public:
 private:
     std::mutex mMutex;
     std::vector<Line> mLines;
+    Framework::Subscription mSubscription;
 };
 
-RecordingLog::Line Info(std::string text) { return {Framework::LogLevel::Info, std::move(text)}; }
-
-// Collects the call layer's log lines for the length of a test.
-class CallLog {
-public:
-    CallLog() { Framework::Log::AddLogHelper(mLog); }
-    ~CallLog() { Framework::Log::Destroy(); }
-    CallLog(const CallLog&) = delete;
-    CallLog& operator=(const CallLog&) = delete;
-
-    std::vector<RecordingLog::Line> Take() { return mLog->Take(); }
-
-private:
-    std::shared_ptr<RecordingLog> mLog = std::make_shared<RecordingLog>();
-};
+CallLog::Line Info(std::string text) { return {Engine::LogType::Log, std::move(text)}; }
 
 class JavaBridgeUtilsJvm : public TestSupport::JvmTest {
 protected:

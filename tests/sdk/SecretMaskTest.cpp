@@ -30,7 +30,7 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
         {"{\"user\":{\"name\":\"n\",\"passwd\":\"p\"},\"list\":[{\"idToken\":\"i\"}]}",
          "{\"user\":{\"name\":\"n\",\"passwd\":\"***\"},\"list\":[{\"idToken\":\"***\"}]}"},
         {"{\"token\":null,\"name\":\"\xE4\xB8\xAD\"}", "{\"token\":null,\"name\":\"\xE4\xB8\xAD\"}"},
-        {"  {\"pin\":\"0000\"}", "{\"pin\":\"***\"}"},
+        {"  {\"pin\":\"0000\"}", "  {\"pin\":\"***\"}"},
         // The login record's own secrets; its counters are none.
         {"{\"userPwd\":\"p\",\"authorCode\":\"a\",\"authInfo\":\"i\",\"usercode\":\"u\",\"changePwdCount\":2}",
          "{\"userPwd\":\"***\",\"authorCode\":\"***\",\"authInfo\":\"***\",\"usercode\":\"***\",\"changePwdCount\":2}"},
@@ -38,7 +38,9 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
         {R"({"error":"","result":"{\"jwttoken\":\"j\",\"userId\":\"u\"}"})",
          R"({"error":"","result":"{\"jwttoken\":\"***\",\"userId\":\"u\"}"})"},
         {R"({"list":["{\"pin\":\"1\"}","x",["{\"a\":1}"]]})", R"({"list":["{\"pin\":\"***\"}","x",["{\"a\":1}"]]})"},
-        {R"({"result":"{\"a\":1}","note":"{not json"})", R"({"result":"{\"a\":1}","note":"***"})"},
+        {R"({"result":"{\"a\":1}","note":"{\"not json"})", R"({"result":"{\"a\":1}","note":"***"})"},
+        {R"({"result":"{not json","note":"failed: {\"token\":\"t\"} at login"})",
+         R"({"result":"{not json","note":"failed: {\"token\":\"***\"} at login"})"},
         // A broken or cut-off document may hold a secret: hidden whole.
         {"{\"token\": ", "***"},
         {"{\"userId\":\"u\",\"token\":\"tk-1\",\"name\":", "***"},
@@ -54,6 +56,49 @@ TEST(SecretMaskTest, MasksSecretMembersAndLeavesEverythingElseAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(SecretMask::Mask(c.in), c.out);
+    }
+}
+
+// The forms every real path writes: exception texts, log lines with their
+// time and level, the SDK call layer's reply lines.
+TEST(SecretMaskTest, DocumentsInsidePrefixedTextsAreMaskedAndTheRestStaysReadable) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {R"(std::runtime_error: {"token":"tk-1","password":"pw-1","userId":"u"})",
+         R"(std::runtime_error: {"token":"***","password":"***","userId":"u"})"},
+        {R"(Framework.FrameworkException: login failed {"token":"tk-1"} after 3 tries)",
+         R"(Framework.FrameworkException: login failed {"token":"***"} after 3 tries)"},
+        {"[12:34:56][Error]:boom", "[12:34:56][Error]:boom"},
+        {"[12:34:56][Info]:GameEntry.Awake [step 2]", "[12:34:56][Info]:GameEntry.Awake [step 2]"},
+        {R"([12:34:56][Info]:{"status":0,"result":"{\"jwtToken\":\"j\",\"userId\":\"u\"}"})",
+         R"([12:34:56][Info]:{"status":0,"result":"{\"jwtToken\":\"***\",\"userId\":\"u\"}"})"},
+        {R"([12:34:56][Error]:reply {"a":1} then {"pin":"1"} and [1,2])",
+         R"([12:34:56][Error]:reply {"a":1} then {"pin":"***"} and [1,2])"},
+        {R"(PayResult------>in! result={"status":0,"receipt":"r-1","signature":"s-1","purchaseData":"{\"orderId\":\"o\"}"})",
+         R"(PayResult------>in! result={"status":0,"receipt":"***","signature":"***","purchaseData":"***"})"},
+        {R"(LoginResult------>in! result=[{"token":"t"}])", R"(LoginResult------>in! result=[{"token":"***"}])"},
+        // Cut off, or broken with a quote in it: what follows the prefix is hidden.
+        {R"(std::runtime_error: {"token":"tk-1","name":)", "std::runtime_error: ***"},
+        {R"(reply [{"token" "tk-1"}] ignored)", "reply *** ignored"},
+        // Brackets without quotes name no member.
+        {"Format {0} failed [x", "Format {0} failed [x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(SecretMask::Mask(c.in), c.out);
+    }
+}
+
+TEST(SecretMaskTest, PaymentProofsAndCardNumbersAreSecrets) {
+    for (const char* name : {"receipt", "originalReceipt", "signature", "purchaseSignature", "purchaseData",
+                             "purchase_data", "cardNumber", "card-number"}) {
+        EXPECT_TRUE(SecretMask::IsSecretName(name)) << name;
+    }
+    for (const char* name : {"productId", "orderId", "price", "currency"}) {
+        EXPECT_FALSE(SecretMask::IsSecretName(name)) << name;
     }
 }
 

@@ -84,7 +84,7 @@ void GameEntry::Awake() {
     for (const auto& component : mComponents) {
         if (EngineFrameworkComponent* live = component.Get()) live->OnInit();
     }
-    SDKAdapter::SetJsonHelper(Framework::Utility::Json::JsonHelper());
+    SDKAdapter::SetJsonHelper(Framework::Utility::Json::SharedJsonHelper());
     ResetServerConfigToBuiltIn();
     OnInitDone();
 }
@@ -161,6 +161,13 @@ void GameEntry::OnDestroy() {
         } catch (const std::exception& e) {
             Engine::Console::LogException(e);
         }
+    }
+    // The queue is the live entry's: once it goes, no load may wait in a
+    // queue that nobody pumps any more.
+    if (Engine::SceneObject* live = mGameEntry.Get(); (live == nullptr || live == &GetSceneObject()) && mInstantiateQueue) {
+        mInstantiateQueue->Clear();
+        mInstantiateQueue->Destroy();
+        mInstantiateQueue.reset();
     }
     FrameworkManager::Shutdown();
     Framework::Log::Destroy();

@@ -1,6 +1,7 @@
 #include "engine/log/ServerLogHelper.h"
 
 #include "engine/log/LogLine.h"
+#include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
 #include "framework/base/Type.h"
 #include "framework/http/HttpRequestParam.h"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -29,6 +31,16 @@ using Framework::LogLevel;
 namespace {
 
 constexpr float kUploadTimeoutSeconds = 60;
+constexpr std::int64_t kFirstRetryMs = 1000;
+constexpr std::int64_t kMaxRetryMs = 60'000;
+
+std::int64_t NowNs() { return Framework::Clock::Current().MonotonicNanoseconds(); }
+
+std::size_t Bytes(const auto& entries) {
+    std::size_t bytes = 0;
+    for (const auto& entry : entries) bytes += entry.text.size();
+    return bytes;
+}
 
 }  // namespace
 
@@ -46,6 +58,7 @@ std::shared_ptr<ServerLogHelper> ServerLogHelper::Create() {
 
 ServerLogHelper::ServerLogHelper()
     : mExceptionCachePath(Engine::Application::PersistentDataPath() + "/exception/exception.log"),
+      mExceptionCountPath(Engine::Application::PersistentDataPath() + "/exception/exception.count"),
       mExceptionFolder(Engine::Application::PersistentDataPath() + "/exception") {}
 
 ServerLogHelper::~ServerLogHelper() = default;
@@ -131,12 +144,13 @@ void ServerLogHelper::Upload(std::vector<Entry> entries, std::size_t dropped) {
     std::uint64_t id = 0;
     {
         std::lock_guard lock(mMutex);
-        if (http == nullptr || mDestroyed) {
+        if (http == nullptr || mDestroyed || WaitingLocked(NowNs())) {
             ReturnLocked(std::move(entries), dropped);
             return;
         }
         id = ++mLastBatchId;
         // Recorded first: the manager may complete the request before Request returns.
+        mInFlightBytes += Bytes(entries);
         mInFlight.push_back(Batch{id, std::move(entries), dropped});
     }
 
@@ -163,6 +177,7 @@ void ServerLogHelper::Upload(std::vector<Entry> entries, std::size_t dropped) {
 
 void ServerLogHelper::Uploaded(std::uint64_t id, bool failed) {
     bool letFileGo = false;
+    std::int64_t retryMs = 0;
     {
         std::lock_guard lock(mMutex);
         // After Destroy the batch is in the saved file already.
@@ -171,16 +186,62 @@ void ServerLogHelper::Uploaded(std::uint64_t id, bool failed) {
         if (it == mInFlight.end()) return;
         Batch batch = std::move(*it);
         mInFlight.erase(it);
+        mInFlightBytes -= Bytes(batch.entries);
         if (failed) {
             ReturnLocked(std::move(batch.entries), batch.dropped);
-            return;
+            // A failing service is not sent everything again at once.
+            mRetryDelayMs = mRetryDelayMs == 0 ? kFirstRetryMs : std::min(mRetryDelayMs * 2, kMaxRetryMs);
+            mRetryAtNs = NowNs() + mRetryDelayMs * 1'000'000;
+            if (!std::exchange(mRetryScheduled, true)) retryMs = mRetryDelayMs;
+        } else {
+            mRetryDelayMs = 0;
+            mRetryAtNs = 0;
+            letFileGo = std::any_of(batch.entries.begin(), batch.entries.end(), [](const Entry& e) { return e.saved; });
         }
-        letFileGo = std::any_of(batch.entries.begin(), batch.entries.end(), [](const Entry& e) { return e.saved; });
     }
-    if (letFileGo) {
-        std::error_code ignored;
-        fs::remove(mExceptionCachePath, ignored);
+    if (retryMs > 0) ScheduleRetry(retryMs);
+    if (letFileGo) RemoveSavedFile();
+}
+
+bool ServerLogHelper::WaitingLocked(std::int64_t nowNs) const noexcept { return mRetryDelayMs > 0 && nowNs < mRetryAtNs; }
+
+void ServerLogHelper::ScheduleRetry(std::int64_t milliseconds) {
+    auto retry = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->RetryDue();
+    };
+    if (Engine::IsMainThread()) {
+        Engine::AfterDelay(milliseconds, std::move(retry));
+    } else {
+        Engine::PostToMainThread([milliseconds, retry = std::move(retry)]() mutable {
+            Engine::AfterDelay(milliseconds, std::move(retry));
+        });
     }
+}
+
+void ServerLogHelper::RetryDue() {
+    std::int64_t remainingMs = 0;
+    {
+        std::lock_guard lock(mMutex);
+        mRetryScheduled = false;
+        if (mDestroyed) return;
+        // A later failure may have moved the end of the wait.
+        const std::int64_t remainingNs = mRetryAtNs - NowNs();
+        if (mRetryDelayMs > 0 && remainingNs > 0) {
+            remainingMs = (remainingNs + 999'999) / 1'000'000;
+            mRetryScheduled = true;
+        }
+    }
+    if (remainingMs > 0) {
+        ScheduleRetry(remainingMs);
+        return;
+    }
+    Flush();
+}
+
+void ServerLogHelper::RemoveSavedFile() const {
+    std::error_code ignored;
+    fs::remove(mExceptionCachePath, ignored);
+    fs::remove(mExceptionCountPath, ignored);
 }
 
 void ServerLogHelper::InitDone() {
@@ -189,15 +250,20 @@ void ServerLogHelper::InitDone() {
         if (mDestroyed || mSavedFileRead) return;
         mSavedFileRead = true;
     }
-    auto text = ReadSavedFile();
-    if (!text) return;
-    if (text->empty()) {
-        std::error_code ignored;
-        fs::remove(mExceptionCachePath, ignored);
+    SavedFile saved = ReadSavedFile();
+    if (!saved.entry) {
+        if (saved.dropped > 0) {
+            std::lock_guard lock(mMutex);
+            mDropped += saved.dropped;
+        }
+        return;
+    }
+    if (saved.entry->text.empty()) {
+        RemoveSavedFile();
         return;
     }
     std::vector<Entry> entries;
-    entries.push_back(Entry{std::move(*text), true});
+    entries.push_back(std::move(*saved.entry));
     Upload(std::move(entries), 0);
 }
 
@@ -216,6 +282,7 @@ void ServerLogHelper::Destroy() {
             dropped += batch.dropped;
         }
         mInFlight.clear();
+        mInFlightBytes = 0;
         for (Entry& entry : mLogContentCaches) unsent.push_back(std::move(entry));
         mLogContentCaches.clear();
         mCachedBytes = 0;
@@ -223,20 +290,23 @@ void ServerLogHelper::Destroy() {
     }
     // Start-up ended before InitDone: what the previous run saved is still unsent.
     if (readSavedFile) {
-        if (auto saved = ReadSavedFile(); saved && !saved->empty()) {
-            unsent.push_front(Entry{std::move(*saved), true});
-        }
+        SavedFile saved = ReadSavedFile();
+        dropped += saved.dropped;
+        if (saved.entry && !saved.entry->text.empty()) unsent.push_front(std::move(*saved.entry));
     }
 
-    std::size_t bytes = 0;
-    for (const Entry& entry : unsent) bytes += entry.text.size();
+    std::size_t bytes = Bytes(unsent);
     while (!unsent.empty() && bytes + (dropped > 0 ? DroppedLine(dropped).size() : 0) > mMaxCacheBytes) {
         bytes -= unsent.front().text.size();
+        dropped += unsent.front().count;
         unsent.pop_front();
-        ++dropped;
     }
     std::string text = dropped > 0 ? DroppedLine(dropped) : std::string();
-    for (const Entry& entry : unsent) text += entry.text;
+    std::size_t count = 0;
+    for (const Entry& entry : unsent) {
+        text += entry.text;
+        count += entry.count;
+    }
 
     std::error_code error;
     fs::create_directories(mExceptionFolder, error);
@@ -245,16 +315,36 @@ void ServerLogHelper::Destroy() {
     }
     if (text.empty()) return;
     Framework::IO::ReplaceFile(mExceptionCachePath, text, mBeforeReplace);
+    Framework::IO::ReplaceFile(mExceptionCountPath, std::to_string(std::max<std::size_t>(count, 1)));
 }
 
-std::optional<std::string> ServerLogHelper::ReadSavedFile() const {
+ServerLogHelper::SavedFile ServerLogHelper::ReadSavedFile() const {
+    std::size_t count = 1;
     std::error_code error;
+    if (auto written = Framework::IO::ReadWholeFile(mExceptionCountPath, error)) {
+        std::size_t parsed = 0;
+        const auto [end, failure] = std::from_chars(written->data(), written->data() + written->size(), parsed);
+        if (failure == std::errc() && end == written->data() + written->size() && parsed > 0) count = parsed;
+    }
+    std::size_t cap = 0;
+    {
+        std::lock_guard lock(mMutex);
+        cap = mMaxCacheBytes;
+    }
+    const auto size = fs::file_size(mExceptionCachePath, error);
+    if (error == std::errc::no_such_file_or_directory) return {};
+    if (!error && size > cap) {
+        // Never written so large by this sink: damaged or foreign.
+        RemoveSavedFile();
+        return {std::nullopt, count};
+    }
     auto text = Framework::IO::ReadWholeFile(mExceptionCachePath, error);
-    if (!text && error != std::errc::no_such_file_or_directory) {
+    if (!text) {
+        if (error == std::errc::no_such_file_or_directory) return {};
         throw Framework::FrameworkException(
             fmt::format("Cannot read \"{}\": {}", mExceptionCachePath, error.message()));
     }
-    return text;
+    return {Entry{std::move(*text), true, count}, 0};
 }
 
 void ServerLogHelper::SetServerUrl(std::string url) { mUrl = std::move(url); }
@@ -288,10 +378,11 @@ void ServerLogHelper::ReturnLocked(std::vector<Entry> entries, std::size_t dropp
 }
 
 void ServerLogHelper::TrimLocked() {
-    while (!mLogContentCaches.empty() && mCachedBytes > mMaxCacheBytes) {
+    // Batches in flight are held until answered: they count as well.
+    while (!mLogContentCaches.empty() && mCachedBytes + mInFlightBytes > mMaxCacheBytes) {
         mCachedBytes -= mLogContentCaches.front().text.size();
+        mDropped += mLogContentCaches.front().count;
         mLogContentCaches.pop_front();
-        ++mDropped;
     }
 }
 

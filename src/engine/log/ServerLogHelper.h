@@ -29,7 +29,10 @@ namespace EngineFramework {
 // Destroy everything unsent is saved to "exception/exception.log" in the
 // persistent folder, which InitDone of the next run uploads and which is
 // deleted once that upload succeeded. Delivery is at least once: a batch in
-// flight at Destroy is saved as well.
+// flight at Destroy is saved as well. After a failed upload the sink waits
+// before it sends again (one second, doubling to a minute; a success ends
+// the wait). The cap counts the batches in flight, and a saved file larger
+// than the cap is not read but counted as dropped.
 //
 // Entries may arrive on any thread; uploads go through the HTTP manager on
 // the main thread (an upload reached elsewhere is posted there).
@@ -84,6 +87,13 @@ private:
         std::string text;
         // Read from the exception file: its upload lets the file go.
         bool saved = false;
+        // How many log entries the text holds (the saved file holds many).
+        std::size_t count = 1;
+    };
+    struct SavedFile {
+        std::optional<Entry> entry;
+        // Entries of a file too large to read.
+        std::size_t dropped = 0;
     };
     struct Batch {
         std::uint64_t id = 0;
@@ -101,11 +111,18 @@ private:
     void PushLocked(Entry entry);
     void TrimLocked();
     std::string DroppedLine(std::size_t dropped) const;
-    // None when there is no saved file; raises FrameworkException when it
-    // cannot be read.
-    std::optional<std::string> ReadSavedFile() const;
+    // No entry when there is no saved file, or when it is larger than the
+    // cap (it is deleted then); raises FrameworkException when it cannot be
+    // read.
+    SavedFile ReadSavedFile() const;
+    void RemoveSavedFile() const;
+    bool WaitingLocked(std::int64_t nowNs) const noexcept;
+    void ScheduleRetry(std::int64_t milliseconds);
+    void RetryDue();
 
     std::string mExceptionCachePath;
+    // How many entries the saved file holds.
+    std::string mExceptionCountPath;
     std::string mExceptionFolder;
     int mCacheCount = 5;
     std::string mUrl;
@@ -116,6 +133,11 @@ private:
     std::size_t mDropped = 0;
     std::size_t mMaxCacheBytes = kDefaultMaxCacheBytes;
     std::vector<Batch> mInFlight;
+    std::size_t mInFlightBytes = 0;
+    // The wait after the last failed upload, and when it ends (monotonic).
+    std::int64_t mRetryDelayMs = 0;
+    std::int64_t mRetryAtNs = 0;
+    bool mRetryScheduled = false;
     std::uint64_t mLastBatchId = 0;
     bool mSavedFileRead = false;
     bool mDestroyed = false;

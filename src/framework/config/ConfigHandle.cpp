@@ -3,7 +3,9 @@
 #include "framework/reference/ReferencePool.h"
 #include "framework/config/ConfigManager.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace Framework::Config {
@@ -25,10 +27,14 @@ void ConfigHandle::AddCompleted(CompletedHandler handler) {
         handler(this);
         return;
     }
-    mCompleted.Add(handler);
+    mCompleted.push_back(Subscriber{++mLastSubscriberId, handler, nullptr});
 }
 
-void ConfigHandle::RemoveCompleted(CompletedHandler handler) { mCompleted.Remove(handler); }
+void ConfigHandle::RemoveCompleted(CompletedHandler handler) {
+    const auto last = std::find_if(mCompleted.rbegin(), mCompleted.rend(),
+                                   [&](const Subscriber& s) { return !s.owned && s.handler == handler; });
+    if (last != mCompleted.rend()) mCompleted.erase(std::next(last).base());
+}
 
 IConfigHandle::CompletedToken ConfigHandle::AddCompletedCallback(std::function<void(IConfigHandle*)> callback) {
     if (!callback) return 0;
@@ -36,10 +42,15 @@ IConfigHandle::CompletedToken ConfigHandle::AddCompletedCallback(std::function<v
         callback(this);
         return 0;
     }
-    return mCompleted.Add(std::move(callback));
+    const CompletedToken token = ++mLastSubscriberId;
+    mCompleted.push_back(
+        Subscriber{token, CompletedHandler(), std::make_shared<std::function<void(IConfigHandle*)>>(std::move(callback))});
+    return token;
 }
 
-void ConfigHandle::RemoveCompleted(CompletedToken token) { mCompleted.Remove(token); }
+void ConfigHandle::RemoveCompleted(CompletedToken token) {
+    std::erase_if(mCompleted, [token](const Subscriber& s) { return s.owned && s.id == token; });
+}
 
 void ConfigHandle::Release() {
     if (!mReferenced) return;
@@ -55,11 +66,22 @@ void ConfigHandle::Finish(const SharedObject& data, std::string_view error) {
     mValueTaskSource.OnCompleted([self = RecordHandle<ConfigHandle>(this)](const Completion<>&) {
         if (!self) return;
         std::exception_ptr first;
-        self->mCompleted.InvokeEach(
-            [&first](const std::exception&) {
+        // A snapshot: a callback may remove others, or release the handle,
+        // after which no callback is handed it any more.
+        const std::vector<Subscriber> subscribers = self->mCompleted;
+        for (const Subscriber& subscriber : subscribers) {
+            if (!self) break;
+            const auto& live = self->mCompleted;
+            if (std::none_of(live.begin(), live.end(), [&](const Subscriber& s) { return s.id == subscriber.id; })) {
+                continue;
+            }
+            try {
+                if (subscriber.owned) (*subscriber.owned)(self.Get());
+                else subscriber.handler(self.Get());
+            } catch (const std::exception&) {
                 if (!first) first = std::current_exception();
-            },
-            self.Get());
+            }
+        }
         if (first) std::rethrow_exception(first);
     });
     // A copy: releasing the handle replaces the member while it completes.
@@ -75,7 +97,7 @@ void ConfigHandle::Clear() {
     mPackageName.clear();
     mAssetName.clear();
     mError.clear();
-    mCompleted.Clear();
+    mCompleted.clear();
     mData = SharedObject();
     mValueTaskSource = Completion<>();
     mReferenced = false;

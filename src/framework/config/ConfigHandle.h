@@ -8,8 +8,10 @@
 #include "framework/config/IConfigHandle.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Framework::Config {
 
@@ -57,7 +59,15 @@ private:
     std::string mPackageName;
     std::string mAssetName;
     std::string mError;
-    MulticastDelegate<void(IConfigHandle*)> mCompleted;
+    // Its own list rather than a multicast one: the completion walk checks
+    // before each callback that the handle was not released meanwhile.
+    struct Subscriber {
+        CompletedToken id = 0;
+        CompletedHandler handler;
+        std::shared_ptr<std::function<void(IConfigHandle*)>> owned;
+    };
+    std::vector<Subscriber> mCompleted;
+    CompletedToken mLastSubscriberId = 0;
     SharedObject mData;
     // Done exactly when the handle is.
     Completion<> mValueTaskSource;

@@ -1,5 +1,6 @@
 #include "framework/log/Log.h"
 
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -75,10 +76,23 @@ void Log::InitDone() {
 }
 
 void Log::Destroy() {
-    ForEachSink([](ILogHelper& sink) { sink.Destroy(); });
+    // Every sink gets its Destroy and the list always empties, or the next
+    // start adds its sinks beside the old ones; the first failure then still
+    // reaches the caller.
+    std::exception_ptr first;
+    ForEachSink([&first](ILogHelper& sink) {
+        try {
+            sink.Destroy();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    });
     Sinks& sinks = TheSinks();
-    std::lock_guard lock(sinks.mutex);
-    sinks.list.clear();
+    {
+        std::lock_guard lock(sinks.mutex);
+        sinks.list.clear();
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 }  // namespace Framework

@@ -32,6 +32,8 @@ struct Registry {
     List<IEndOfFrameUpdateModule*> endOfFrameUpdateModules;
     List<IUnloadUnusedModule*> unloadUnusedModules;
     bool valid = false;
+    // Modules whose Init is running, outermost first.
+    std::vector<std::pair<const Type*, FrameworkModule*>> creating;
 
     MulticastDelegate<void()> preShutdown;
     MulticastDelegate<void()> postShutdown;
@@ -146,14 +148,34 @@ FrameworkModule* FrameworkManager::CreateManagerFor(std::string_view interfaceFu
 FrameworkModule* FrameworkManager::CreateManager(const Type& moduleType) {
     Registry& registry = TheRegistry();
     if (auto it = registry.modules.find(&moduleType); it != registry.modules.end()) return it->second.get();
+    const auto& creating = registry.creating;
+    const auto pending = std::find_if(creating.begin(), creating.end(),
+                                      [&](const auto& entry) { return entry.first == &moduleType; });
+    if (pending != creating.end()) {
+        // A module asking for itself in its own Init gets itself; one asked
+        // for by a module its own Init is creating would be handed out
+        // before it is sound, so that is refused.
+        if (pending + 1 == creating.end()) return pending->second;
+        std::string cycle;
+        for (auto it = pending; it != creating.end(); ++it) cycle += it->first->FullName() + " -> ";
+        cycle += moduleType.FullName();
+        throw FrameworkException(Utility::Text::Format("Modules create each other in their Init: {0}.", cycle));
+    }
 
     std::unique_ptr<FrameworkModule> module = CreateInstanceAs<FrameworkModule>(moduleType);
     if (!module) {
         throw FrameworkException(Utility::Text::Format("Can not create module '{0}'.", moduleType.FullName()));
     }
     // Initialised before it is registered: during its own Init a module is
-    // not found, and one whose Init throws is not registered at all.
-    module->Init();
+    // not found by GetManager, and one whose Init throws is not registered at all.
+    registry.creating.emplace_back(&moduleType, module.get());
+    try {
+        module->Init();
+    } catch (...) {
+        registry.creating.pop_back();
+        throw;
+    }
+    registry.creating.pop_back();
 
     FrameworkModule* raw = module.get();
     try {

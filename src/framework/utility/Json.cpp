@@ -30,6 +30,8 @@ void Json::SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper) { Slot() = std
 
 Json::IJsonHelper* Json::JsonHelper() noexcept { return Slot().get(); }
 
+std::shared_ptr<Json::IJsonHelper> Json::SharedJsonHelper() noexcept { return Slot(); }
+
 Json::IJsonHelper& Json::RequireHelper() {
     IJsonHelper* helper = JsonHelper();
     if (helper == nullptr) throw FrameworkException("JSON helper is invalid.");

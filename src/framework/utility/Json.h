@@ -26,6 +26,8 @@ public:
     // only read afterwards.
     static void SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper);
     static IJsonHelper* JsonHelper() noexcept;
+    // For holders that may outlive the next SetJsonHelper.
+    static std::shared_ptr<IJsonHelper> SharedJsonHelper() noexcept;
 
     static std::string ToJson(const std::any& obj);
 

@@ -42,6 +42,7 @@ std::shared_ptr<Sdk::ReportEventBuilder::ReportEvent> Report(std::optional<std::
     return builder.Build();
 }
 
+using ReplyReading::LogReadError;
 using ReplyReading::MemberText;
 
 }  // namespace
@@ -111,7 +112,7 @@ void SDKAdapter::GetAFUid(std::function<void(const std::string& uid)> callback) 
             const nlohmann::json reply = nlohmann::json::parse(text);
             if (MemberText(reply, "code") == "0") uid = MemberText(reply, "result");
         } catch (const std::exception& e) {
-            Log::Exception(e);
+            LogReadError(e);
         }
         if (callback) callback(uid);
     });

@@ -196,8 +196,12 @@ public:
     static void RegisterAiHelpEventOnMessageArrived(const std::shared_ptr<std::function<void()>>& onMessageArrived);
 
     // JSON contract.
-    static void SetJsonHelper(ISDKJsonHelper* sdkJsonHelper) noexcept { _sdkJsonHelper = sdkJsonHelper; }
-    static ISDKJsonHelper* JsonHelper() noexcept { return _sdkJsonHelper; }
+    // Shared, so that a reply arriving after a restart replaced the helper
+    // still reads through a live one.
+    static void SetJsonHelper(std::shared_ptr<ISDKJsonHelper> sdkJsonHelper) noexcept {
+        _sdkJsonHelper = std::move(sdkJsonHelper);
+    }
+    static ISDKJsonHelper* JsonHelper() noexcept { return _sdkJsonHelper.get(); }
 
     // Back to the state of a fresh process, handlers unsubscribed; for tests.
     static void ResetForTesting();
@@ -239,7 +243,7 @@ private:
 
     static inline std::optional<bool> _startWithLocalHasAcceptTermsFlag;
     static inline std::weak_ptr<std::function<void()>> OnAiHelpMessageReceivedCallback;
-    static inline ISDKJsonHelper* _sdkJsonHelper = nullptr;
+    static inline std::shared_ptr<ISDKJsonHelper> _sdkJsonHelper;
 };
 
 }  // namespace Framework::Extensions

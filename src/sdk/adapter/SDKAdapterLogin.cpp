@@ -144,7 +144,8 @@ void SDKAdapter::LoginWithType(std::string_view loginType, SDKLoginCallback call
     Sdk::LoginEventBuilder builder;
     builder.SetLoginType(std::string(loginType));
     Sdk::NativeInterface::LoginByType(builder.Build(), [callback = std::move(callback)](std::string_view text) {
-        LoginOutcome outcome = ParseLoginReply(text, _sdkJsonHelper);
+        const std::shared_ptr<ISDKJsonHelper> jsonHelper = _sdkJsonHelper;
+        LoginOutcome outcome = ParseLoginReply(text, jsonHelper.get());
         _cachedLoginInfo = std::move(outcome.info);
         if (callback) callback(outcome.code, _cachedLoginInfo, text);
     });

@@ -5,6 +5,7 @@
 #include "framework/log/Log.h"
 #include "sdk/adapter/RecordFields.h"
 #include "sdk/adapter/ReplyReading.h"
+#include "sdk/SecretMask.h"
 #include "sdk/operations/NativeInterface.h"
 #include "sdk/records/PayEventBuilder.h"
 
@@ -56,18 +57,32 @@ std::shared_ptr<SDKAdapter::IPayHandle> SDKAdapter::Pay(Text prodId, Text prodNa
         .SetProductCount(std::to_string(prodCount))
         .SetGameOrderId(Owned(orderId))
         .SetChargeService(Owned(payType));
-    Sdk::NativeInterface::Pay(builder.Build(), [handle](std::string_view text) { CompleteFromReply(*handle, text); });
-    // The SDK now answers only the new purchase; the older one must not wait forever.
-    if (const auto previous = std::exchange(_pendingPay, handle).lock()) {
-        previous->Complete(-1002, "Pay superseded by a newer Pay.");
+    // The SDK now answers only the new purchase (the call took over its reply
+    // slot even when it failed): the older one must not wait forever.
+    const auto previous = std::exchange(_pendingPay, handle).lock();
+    const auto supersede = [&previous] {
+        if (previous) previous->Complete(-1002, "Pay superseded by a newer Pay.");
+    };
+    try {
+        Sdk::NativeInterface::Pay(builder.Build(),
+                                  [handle](std::string_view text) { CompleteFromReply(*handle, text); });
+    } catch (...) {
+        try {
+            supersede();
+        } catch (const std::exception& e) {
+            // The call's own failure is what reaches the caller.
+            Log::Exception(e);
+        }
+        throw;
     }
+    supersede();
     return handle;
 }
 
 void SDKAdapter::InitLocalProductInfo(std::function<void()> callback) {
     LocalProductInfos.clear();
     Sdk::NativeInterface::GetLocalProductInfo([callback = std::move(callback)](std::string_view text) {
-        Log::Info("InitLocalProductInfo, retString:{0}", text);
+        Log::Info("InitLocalProductInfo, retString:{0}", Sdk::SecretMask::Mask(text));
         try {
             const nlohmann::json reply = nlohmann::json::parse(text);
             if (MemberText(reply, "code") == "0") {
@@ -77,10 +92,10 @@ void SDKAdapter::InitLocalProductInfo(std::function<void()> callback) {
                 for (const nlohmann::json& item : list) products.push_back(RecordFields::FromJson<LocalProductInfo>(item));
                 LocalProductInfos = std::move(products);
             } else {
-                Log::Error("errorMsg:{0}", MemberText(reply, "error"));
+                Log::Error("errorMsg:{0}", Sdk::SecretMask::Mask(MemberText(reply, "error")));
             }
         } catch (const std::exception& e) {
-            Log::Exception(e);
+            LogReadError(e);
         }
         if (callback) callback();
     });

@@ -1,7 +1,7 @@
 #include "sdk/operations/AndroidInterface.h"
 
 #include "framework/base/Exceptions.h"
-#include "framework/log/Log.h"
+#include "platform/engine/services/Console.h"
 #include "sdk/JavaBridgeUtils.h"
 #include "sdk/SecretMask.h"
 #include "sdk/records/RecordJson.h"
@@ -65,7 +65,7 @@ void AndroidInterface::InitSDK(const std::shared_ptr<InitEvent>& initEvent, Text
     CB::initResultCallback = std::move(callback);
     CB::autoLogoutResultCallback = std::exchange(record.autoLogoutCallback, nullptr);
     const std::string json = Json(record);
-    Framework::Log::Info("InitSDK called with event: {0}", SecretMask::Mask(json));
+    Engine::Console::Log("InitSDK called with event: " + SecretMask::Mask(json));
     Utils::invokeWithAll("init", json, "InitResult");
 }
 

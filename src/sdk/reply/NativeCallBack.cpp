@@ -2,7 +2,7 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/base/Type.h"
-#include "framework/log/Log.h"
+#include "platform/engine/services/Console.h"
 #include "sdk/SecretMask.h"
 
 #include <array>
@@ -81,7 +81,7 @@ std::string MaskedGenericReply(std::string_view result) {
 }
 
 void DeliverNamedReply(const NamedReply& reply, std::string_view result) {
-    Framework::Log::Info("{0}{1}", reply.logPrefix, SecretMask::Mask(result));
+    Engine::Console::Log(std::string(reply.logPrefix) + SecretMask::Mask(result));
     // A copy, so that a callback may replace its own slot.
     const TextCallback callback = *reply.slot;
     if (callback) callback(result);
@@ -98,7 +98,7 @@ std::size_t SemicolonOf(std::string_view result) {
 }  // namespace
 
 void NativeCallBack::onNativeCallback(std::string_view result) {
-    Framework::Log::Info("{0}{1}", kGenericReplyPrefix, MaskedGenericReply(result));
+    Engine::Console::Log(std::string(kGenericReplyPrefix) + MaskedGenericReply(result));
     const std::string_view method = getMethodFromResult(result);
     const std::string_view data = getDataFromResult(result);
     const auto entry = actionMap.find(method);

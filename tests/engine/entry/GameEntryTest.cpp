@@ -26,6 +26,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +83,21 @@ public:
     }
 };
 
+// A JSON helper that notes which of its kind are alive.
+class LiveJsonHelper : public Framework::Object, public Framework::Utility::Json::IJsonHelper {
+public:
+    using IJsonHelper::ToObject;
+    static std::set<const Framework::Extensions::ISDKJsonHelper*>& Live() {
+        static std::set<const Framework::Extensions::ISDKJsonHelper*> live;
+        return live;
+    }
+    LiveJsonHelper() { Live().insert(this); }
+    ~LiveJsonHelper() override { Live().erase(this); }
+    std::any ToObjectOf(const Framework::Type&, std::string_view) override { return {}; }
+    std::any ToObject(const Framework::Type*, std::string_view) override { return {}; }
+    std::string ToJson(const std::any&) override { return "{}"; }
+};
+
 constexpr const char* kStart = R"({"objects": [
   {"id": 1, "name": "BaseClearCamera", "components": [
      {"id": 2, "type": "Engine.Camera"},
@@ -104,6 +120,8 @@ protected:
         static const bool registered = [] {
             Framework::RegisterType<CountingManager, Framework::FrameworkModule, ICountingManager>(
                 "EngineFramework.EntryTest.CountingManager");
+            Framework::RegisterType<LiveJsonHelper, Framework::Utility::Json::IJsonHelper>(
+                "EngineFramework.EntryTest.LiveJsonHelper");
             Framework::RegisterType<CountingComponent, EngineFrameworkComponent>(
                 "EngineFramework.EntryTest.CountingComponent")
                 .AddField(Engine::Field<&CountingComponent::mFail>("mFail"));
@@ -128,6 +146,8 @@ protected:
     }
     void TearDown() override {
         Engine::Reset();
+        // The crash reporter subscribes to the console at start-up.
+        Framework::Extensions::SDKAdapter::ResetForTesting();
         AssetManagerExtension::ENABLE_ASYNC_INSTANTIATE = true;
         Java::JavaBridge::SetCurrent(nullptr);
         EngineHostFixture::TearDown();
@@ -231,8 +251,12 @@ TEST_F(GameEntryTest, AFailedStartUpLeavesThePumpsInertAndStillShutsDown) {
     EXPECT_FALSE(Entry()->InitDone());
     EXPECT_EQ(Seen().update + Seen().late + Seen().end + Seen().fixed, 0);
     EXPECT_FALSE(FrameworkManager::IsValid());
+    EXPECT_TRUE(AssetManagerExtension::USE_INSTANTIATE_QUEUE());
     Engine::Destroy(GameEntry::Entry());
     Frames();
+    // Nothing pumps the queue once its entry is gone.
+    EXPECT_EQ(GameEntry::Queue(), nullptr);
+    EXPECT_FALSE(AssetManagerExtension::USE_INSTANTIATE_QUEUE());
     EXPECT_THAT(Seen().journal, ElementsAre("OnInit without SDK JSON helper", "OnInit without SDK JSON helper",
                                             "Shutdown"));
 }
@@ -292,6 +316,34 @@ TEST_F(GameEntryTest, ARestartReloadsTheStartSceneWithAFreshEntry) {
     EXPECT_NE(GameEntry::Queue(), nullptr);
     EXPECT_EQ(Engine::Screen::Width(), width);
     EXPECT_EQ(Engine::QualitySettings::GetQualityLevel(), kept);
+}
+
+// Each start-up installs a new JSON helper; one that stops before handing it
+// to the SDK adapter must not leave the adapter with the freed one.
+TEST_F(GameEntryTest, RestartsThatStopEarlyLeaveTheSdkAdapterALiveJsonHelper) {
+    const std::string entry = R"({"objects": [{"id": 10, "name": "GameEntry", "components": [
+        {"id": 11, "type": "EngineFramework.GameEntry", "fields": {
+           "mComponents": [{"ref": 12}], "mJsonHelperTypeName": "EngineFramework.EntryTest.LiveJsonHelper"}},
+        {"id": 12, "type": "EngineFramework.EntryTest.CountingComponent", "fields": {"mFail": FAIL}}]}]})";
+    const auto scene = [&](bool fail) {
+        std::string text = entry;
+        text.replace(text.find("FAIL"), 4, fail ? "true" : "false");
+        return text;
+    };
+    scenes["Start"] = scene(false);
+    LoadStart();
+    for (const bool fail : {false, false, true, true}) {
+        SCOPED_TRACE(fail ? "failing start-up" : "good start-up");
+        ASSERT_NE(Entry(), nullptr);
+        scenes["Start"] = scene(fail);
+        GameEntry::Shutdown(ShutdownType::Restart);
+        Frames(3);
+        ASSERT_NE(Entry(), nullptr);
+        EXPECT_EQ(Entry()->InitDone(), !fail);
+        const auto* adapterHelper = Framework::Extensions::SDKAdapter::JsonHelper();
+        ASSERT_NE(adapterHelper, nullptr);
+        EXPECT_TRUE(LiveJsonHelper::Live().contains(adapterHelper));
+    }
 }
 
 TEST_F(GameEntryTest, QuitSendsItsEventAndAsksTheApplicationToQuit) {

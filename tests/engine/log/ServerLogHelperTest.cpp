@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -22,6 +23,7 @@ using Framework::LogLevel;
 using Framework::Testing::FakeHttpManager;
 
 constexpr const char* kUrl = "http://127.0.0.1:9/log";
+constexpr const char* kLocalTimeASecondLater = "01:13:21";
 
 class ServerLogHelperTest : public LocalTimeLogSinkFixture {
 protected:
@@ -49,6 +51,12 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Lets `wait` pass, the last frame beginning when it has.
+    void WaitOut(std::chrono::milliseconds wait) {
+        clock.Advance(wait - kFrame);
+        Frames();
     }
 
 private:
@@ -138,7 +146,7 @@ TEST_F(ServerLogHelperTest, WithoutAUrlEntriesAreSavedAtShutdownAndSentAtTheNext
     const auto entries = ErrorEntries();
     ASSERT_EQ(entries.size(), 10u);
     EXPECT_EQ(Testing::ReadText(SavedFile()), Joined(entries));
-    EXPECT_EQ(ExceptionFolder(), std::vector<std::string>{"exception.log"});
+    EXPECT_EQ(ExceptionFolder(), (std::vector<std::string>{"exception.count", "exception.log"}));
 
     auto next = NewSink();
     next->InitDone();
@@ -160,6 +168,7 @@ TEST_F(ServerLogHelperTest, AFailedUploadKeepsItsBatchAtTheFrontOfTheCache) {
     EXPECT_EQ(sink->CachedCount(), 5u);
 
     EngineErrors(1, "later");
+    WaitOut(std::chrono::seconds(1));
     ASSERT_EQ(http.Requests().size(), 2u);
     EXPECT_EQ(http.Requests()[1].body, Joined(ErrorEntries()));
     http.Respond(1);
@@ -189,6 +198,7 @@ TEST_F(ServerLogHelperTest, SavedEntriesSentLaterWithABatchLetTheFileGo) {
     sink->InitDone();
     http.Fail(0, "down");
     EngineErrors(4);
+    WaitOut(std::chrono::seconds(1));
     ASSERT_EQ(http.Requests().size(), 2u);
     EXPECT_EQ(http.Requests()[1].body, "saved\n" + Joined(ErrorEntries()));
     EXPECT_TRUE(fs::exists(SavedFile()));
@@ -250,17 +260,98 @@ TEST_F(ServerLogHelperTest, TheCapDropsTheOldestAndTheNextUploadSaysHowMany) {
     // A failed batch comes back with its count, and the saved file is bounded too.
     http.Fail(0, "down");
     EngineErrors(2, "probe");
-    sink->Flush();
+    WaitOut(std::chrono::seconds(1));
     ASSERT_EQ(http.Requests().size(), 2u);
-    EXPECT_EQ(http.Requests()[1].body, std::string("[") + kLocalTime +
+    // Sent once the wait after the failure is over, a second later.
+    EXPECT_EQ(http.Requests()[1].body, std::string("[") + kLocalTimeASecondLater +
                                            "][Warning]:4 earlier log entries were dropped.\n" +
                                            Joined(ErrorEntries(), 4));
     http.Fail(1, "down");
     sink->Destroy();
     const std::string saved = Testing::ReadText(SavedFile());
     EXPECT_LE(saved.size(), entrySize * 3 + entrySize / 2);
-    EXPECT_EQ(saved, std::string("[") + kLocalTime + "][Warning]:4 earlier log entries were dropped.\n" +
+    EXPECT_EQ(saved, std::string("[") + kLocalTimeASecondLater + "][Warning]:4 earlier log entries were dropped.\n" +
                          Joined(ErrorEntries(), 4));
+}
+
+TEST_F(ServerLogHelperTest, AfterAFailedUploadItWaitsDoublingToAMinuteUntilASuccess) {
+    auto& http = Http();
+    auto sink = NewSink();
+    EngineErrors(5);
+    std::size_t sent = 1;
+    ASSERT_EQ(http.Requests().size(), sent);
+    for (const int seconds : {1, 2, 4, 8, 16, 32, 60, 60}) {
+        SCOPED_TRACE(seconds);
+        http.Fail(sent - 1, "503 Service Unavailable");
+        EngineErrors(20, "meanwhile");
+        WaitOut(std::chrono::seconds(seconds) - kFrame);
+        EXPECT_EQ(http.Requests().size(), sent) << "sent again before the wait ended";
+        Frames();
+        ASSERT_EQ(http.Requests().size(), ++sent);
+    }
+    http.Respond(sent - 1);
+    EXPECT_EQ(sink->CachedCount(), 0u);
+
+    EngineErrors(5);
+    ASSERT_EQ(http.Requests().size(), ++sent) << "a success ends the wait";
+    http.Fail(sent - 1, "down");
+    WaitOut(std::chrono::seconds(1));
+    EXPECT_EQ(http.Requests().size(), sent + 1) << "and the next wait starts at a second again";
+}
+
+TEST_F(ServerLogHelperTest, BatchesInFlightCountTowardsTheCap) {
+    auto& http = Http();
+    auto sink = NewSink();
+    EngineErrors(1, "probe");
+    const std::size_t entrySize = ErrorEntries()[0].size();
+    const std::size_t cap = entrySize * 12 + entrySize / 2;
+    sink->SetMaxCacheBytes(cap);
+    EngineErrors(200, "probe");  // a service that never answers
+    std::size_t held = 0;
+    for (const auto& request : http.Requests()) held += request.body.value_or("").size();
+    EXPECT_LE(held, cap);
+    EXPECT_LE(http.Requests().size(), 3u);
+}
+
+TEST_F(ServerLogHelperTest, TheSavedFileCountsAsTheEntriesItHoldsAndOneOverTheCapIsNotRead) {
+    auto& http = Http();
+    {
+        auto first = NewSink("");
+        EngineErrors(4, "saved");
+        first->Destroy();
+    }
+    const std::size_t entrySize = ErrorEntries()[0].size();
+    {
+        // The saved file's upload fails and newer entries then push it out.
+        auto second = NewSink();
+        second->SetMaxCacheBytes(entrySize * 5 + entrySize / 2);
+        second->InitDone();
+        ASSERT_EQ(http.Requests().size(), 1u);
+        http.Fail(0, "down");
+        EngineErrors(2, "newer");
+        WaitOut(std::chrono::seconds(1));
+        EngineErrors(3, "newer");
+        ASSERT_GE(http.Requests().size(), 2u);
+        EXPECT_TRUE(http.Requests().back().body.value_or("").starts_with(std::string("[") + kLocalTimeASecondLater +
+                                                            "][Warning]:4 earlier log entries were dropped.\n"))
+            << http.Requests().back().body.value_or("");
+        http.Respond(http.Requests().size() - 1);
+        second->Destroy();
+    }
+
+    folder.Write("persistent/exception/exception.log", std::string(entrySize * 10, 'x') + "\n");
+    folder.Write("persistent/exception/exception.count", "7");
+    const std::size_t before = http.Requests().size();
+    auto third = NewSink();
+    third->SetMaxCacheBytes(entrySize * 8);
+    third->InitDone();
+    EXPECT_EQ(http.Requests().size(), before);
+    EXPECT_FALSE(fs::exists(SavedFile()));
+    EngineErrors(5, "after");
+    ASSERT_EQ(http.Requests().size(), before + 1);
+    EXPECT_TRUE(http.Requests().back().body.value_or("").starts_with(std::string("[") + kLocalTimeASecondLater +
+                                                        "][Warning]:7 earlier log entries were dropped.\n"))
+        << http.Requests().back().body.value_or("");
 }
 
 TEST_F(ServerLogHelperTest, AWriterStoppedBeforeTheRenameLeavesTheOldFileWhole) {

@@ -346,6 +346,20 @@ TEST_F(ConfigManagerTest, AThrowingCallbackDoesNotKeepOtherWaitersWaiting) {
     EXPECT_TRUE(a->IsDone() && b->IsDone() && c->IsDone());
 }
 
+TEST_F(ConfigManagerTest, CallbacksAfterOneThatReleasedOrRemovedThemAreNotCalled) {
+    IConfigHandle* released = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    IConfigHandle* kept = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));
+    Watch(released, "before");
+    released->AddCompleted([](IConfigHandle* done) { done->Release(); });
+    Watch(released, "after release");
+    IConfigHandle::CompletedToken removed = 0;
+    kept->AddCompleted([&removed](IConfigHandle* done) { done->RemoveCompleted(removed); });
+    removed = Watch(kept, "removed");
+    Watch(kept, "kept");
+    helper->Succeed(0, helper->tables["items"]);
+    EXPECT_THAT(completed, ElementsAre("kept: items", "before: items"));
+}
+
 TEST_F(ConfigManagerTest, AFailingResolveEndsTheWaitersWithItsError) {
     items->failResolve = true;
     IConfigHandle* handle = Track(manager->LoadConfigAsync<ItemTable>("main", "items"));

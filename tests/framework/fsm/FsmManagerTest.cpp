@@ -1,6 +1,8 @@
 #include "framework/fsm/FsmManager.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/fsm/Fsm.h"
+#include "framework/reference/ReferencePool.h"
 #include "support/FsmTestStates.h"
 #include "support/RecordingLogHelper.h"
 #include "support/Throws.h"
@@ -27,6 +29,9 @@ protected:
     void SetUp() override {
         RegisterTestStates();
         Journal().clear();
+        // Free machines other tests left in the pool would be handed out
+        // before the one a test just destroyed.
+        ReferencePool::RemoveAll<Fsm<Game::Player>>();
     }
     void TearDown() override { mManager.Shutdown(); }
 

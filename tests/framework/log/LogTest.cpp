@@ -128,5 +128,39 @@ TEST_F(LogTest, ExceptionInitDoneAndDestroyReachEverySink) {
     }
 }
 
+// A sink whose Destroy fails, as a file sink does on an unwritable folder.
+class FailingDestroySink : public RecordingLogHelper {
+public:
+    void Destroy() override {
+        RecordingLogHelper::Destroy();
+        throw std::runtime_error("cannot save");
+    }
+};
+
+TEST_F(LogTest, AFailingDestroyStillDestroysEverySinkAndEmptiesTheList) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto failing = std::make_shared<FailingDestroySink>();
+        auto alsoFailing = std::make_shared<FailingDestroySink>();
+        auto other = std::make_shared<RecordingLogHelper>();
+        Log::AddLogHelper(failing);
+        Log::AddLogHelper(alsoFailing);
+        Log::AddLogHelper(other);
+        Log::Info("message");
+        EXPECT_EQ(other->Entries().size(), 1u);
+        try {
+            Log::Destroy();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "cannot save");
+        }
+        EXPECT_EQ(failing->DestroyCalls(), 1);
+        EXPECT_EQ(alsoFailing->DestroyCalls(), 1);
+        EXPECT_EQ(other->DestroyCalls(), 1);
+        Log::Info("after");
+        EXPECT_EQ(other->Entries().size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace Framework

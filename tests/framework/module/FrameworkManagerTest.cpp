@@ -240,6 +240,45 @@ TEST_F(FrameworkManagerTest, ModuleWhoseInitThrowsIsNotRegistered) {
     EXPECT_EQ(FrameworkManager::GetManager(type), module);
 }
 
+TEST_F(FrameworkManagerTest, AModuleAskingForItselfInItsInitGetsTheOneBeingMade) {
+    const Type& type = Register<UpdatingModule<0>>();
+    FrameworkModule* inner = nullptr;
+    UpdatingModule<0>::sHooks.init = [&] { inner = FrameworkManager::CreateManager(type); };
+    FrameworkModule* module = FrameworkManager::CreateManager(type);
+
+    EXPECT_EQ(inner, module);
+    EXPECT_EQ(UpdatingModule<0>::sConstructed, 1);
+    EXPECT_EQ(FrameworkManager::GetManager(type), module);
+    FrameworkManager::InitDone();
+    FrameworkManager::Update(0.5f, 0.5f, 1);
+    EXPECT_THAT(JournalOf("initdone"), ElementsAre("initdone m0"));
+    EXPECT_THAT(JournalOf("update"), ElementsAre("update m0 0.500000 0.500000 1"));
+}
+
+TEST_F(FrameworkManagerTest, ModulesCreatingEachOtherInTheirInitRaiseNamingTheCycle) {
+    const Type& first = Register<FakeModule<0>>();
+    const Type& second = Register<FakeModule<1>>();
+    FakeModule<0>::sHooks.init = [&] { FrameworkManager::CreateManager(second); };
+    FakeModule<1>::sHooks.init = [&] { FrameworkManager::CreateManager(first); };
+    try {
+        FrameworkManager::CreateManager(first);
+        ADD_FAILURE() << "no exception";
+    } catch (const FrameworkException& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(first.FullName() + " -> " + second.FullName() + " -> " + first.FullName()),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(FrameworkManager::GetManager(first), nullptr);
+    EXPECT_EQ(FrameworkManager::GetManager(second), nullptr);
+    EXPECT_EQ(FakeModule<0>::sConstructed, 1);
+    EXPECT_EQ(FakeModule<1>::sConstructed, 1);
+
+    FakeModule<1>::sHooks.init = {};
+    EXPECT_NE(FrameworkManager::CreateManager(first), nullptr);
+    EXPECT_NE(FrameworkManager::GetManager(second), nullptr);
+}
+
 // The new module's priority is asked while it is placed among the others;
 // whichever of those calls throws, the module leaves nothing behind but the
 // shutdown that undoes its Init, and the registry keeps its order.

@@ -195,8 +195,7 @@ TEST_F(SDKAdapterJvm, FlowEventsReachTheSdkWithTheBaseParametersFirst) {
 TEST_F(SDKAdapterJvm, StartLoginAndPaymentTravelFromTheSdkThreadToTheMainThread) {
     namespace Double = Sdk::Testing::DoubleReplies;
     Framework::Testing::ScopedRecordingLog recording;
-    Framework::Testing::TestJsonHelper json;
-    SDKAdapter::SetJsonHelper(&json);
+    SDKAdapter::SetJsonHelper(std::make_shared<Framework::Testing::TestJsonHelper>());
     const auto mainThread = std::this_thread::get_id();
     const auto frame = [] { Engine::RunFrame(); };
     bool onMain = true;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ protected:
         info.identifier = "com.corvel.logintest";
         info.version = "3.4.5";
         Engine::Application::Configure(info);
-        SDKAdapter::SetJsonHelper(&json);
+        SDKAdapter::SetJsonHelper(json);
         StartSdk();
     }
 
@@ -226,9 +227,9 @@ protected:
         return logins;
     }
 
-    ISDKJsonHelper& sdkJson() { return json; }
+    ISDKJsonHelper& sdkJson() { return *json; }
 
-    Framework::Testing::TestJsonHelper json;
+    std::shared_ptr<Framework::Testing::TestJsonHelper> json = std::make_shared<Framework::Testing::TestJsonHelper>();
 };
 
 TEST_F(SDKAdapterLoginTest, LoginRepliesGiveTheirCodes) {
@@ -250,7 +251,7 @@ TEST_F(SDKAdapterLoginTest, LoginRepliesGiveTheirCodes) {
         {Success(LoginRecord(7)), 7},
     };
     for (const Case& c : cases) {
-        SDKAdapter::SetJsonHelper(c.withHelper ? &json : nullptr);
+        SDKAdapter::SetJsonHelper(c.withHelper ? json : nullptr);
         LoginWith(Success(LoginRecord(0)));
         ASSERT_EQ(SDKAdapter::CachedLoginInfo().Valid, c.withHelper);
 
@@ -305,7 +306,7 @@ TEST_F(SDKAdapterLoginTest, LoginRecordsReadEveryMemberByName) {
     EXPECT_EQ(ret.result.channel_userInfo.channel_userName, "");
     EXPECT_THAT(ret.result.userList, ElementsAre("a", "b"));
 
-    const Json written = Json::parse(json.ToJson(ret.result));
+    const Json written = Json::parse(json->ToJson(ret.result));
     std::vector<std::string> names;
     for (const auto& [name, value] : written.items()) names.push_back(name);
     ASSERT_EQ(names.size(), 28u);

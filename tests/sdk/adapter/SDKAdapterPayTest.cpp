@@ -4,7 +4,9 @@
 
 #include "framework/base/Delegate.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/services/Console.h"
 #include "platform/engine/routine/Routine.h"
+#include "platform/java/JavaException.h"
 #include "sdk/adapter/PayHandle.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,6 +140,21 @@ TEST_F(SDKAdapterPayTest, ANewerPayCompletesThePendingOne) {
     const auto third = Buy();
     EXPECT_EQ(newer->Code(), 0);
     EXPECT_FALSE(third->IsComplete());
+}
+
+TEST_F(SDKAdapterPayTest, APayWhoseJavaCallThrowsStillCompletesThePendingOne) {
+    std::vector<Outcome> first, second;
+    const auto older = Buy(&first);
+    java.SetBehaviour(std::string(SdkAdapterTesting::Sdk::JavaBridgeUtils::sdkMidLayerPath), "pay",
+                      [](std::span<const Java::JavaValue>) -> std::optional<std::string> {
+                          throw Java::JavaException("java.lang.IllegalStateException", "store unavailable");
+                      });
+    EXPECT_THROW(SDKAdapter::Pay("gems_big", "Gems", 1, "order-10", "auto",
+                                 [&](int32_t code, const PayMessage& m) { second.push_back({code, m}); }),
+                 Java::JavaException);
+    EXPECT_THAT(first, ElementsAre(Outcome{-1002, "Pay superseded by a newer Pay."}));
+    EXPECT_TRUE(older->IsComplete());
+    EXPECT_THAT(second, IsEmpty());
 }
 
 TEST_F(SDKAdapterPayTest, EverySubscriberRunsWhenOneThrows) {
@@ -263,6 +281,42 @@ TEST_F(SDKAdapterPayTest, ProductListRepliesAndTheCallback) {
         if (ids.size() == 2) {
             EXPECT_EQ(SDKAdapter::GetLocalProductInfos()[0].price, "0.99");
             EXPECT_EQ(SDKAdapter::GetLocalProductInfos()[1].price_amount_micros, 2200000000LL);
+        }
+    }
+}
+
+// Receipts, signatures and card numbers travel in pay, product-list and
+// attribution replies, well formed or not; no log line and no console line
+// shows them.
+TEST_F(SDKAdapterPayTest, PaymentProofsNeverReachALogInTheClear) {
+    std::vector<std::string> console;
+    auto listener = Engine::Console::LogMessageReceived().Subscribe(
+        [&](std::string_view condition, std::string_view, Engine::LogType) { console.emplace_back(condition); });
+    const std::string proofs = R"({\"receipt\":\"rc-1\",\"signature\":\"sg-1\",\"cardNumber\":\"4111-1\"})";
+    Buy();
+    Answer(R"({"code":"0","result":")" + proofs + R"("})");
+    Buy();
+    Answer(R"({"code":"0","result":"{\"purchaseData\":\"pd-1\",\"result\":\"ok\"}"})");
+    SDKAdapter::InitLocalProductInfo(nullptr);
+    Take();
+    for (const char* reply : {R"({"code":"0","result":"[{\"receipt\":\"rc-1\"} broken"})",
+                              R"({"code":"3","error":"card {\"cardNumber\":\"4111-1\"}"})",
+                              R"({"code":"0","receipt":"rc-1" cut)"}) {
+        java.SendMessage("NativeCallBack", "GetLocalProductInfoResult", reply);
+        Frames();
+        SDKAdapter::InitLocalProductInfo(nullptr);
+        Take();
+    }
+    SDKAdapter::GetAFUid(nullptr);
+    java.SendMessage("NativeCallBack", "GetAFDeviceId", R"({"code":"0","signature":"sg-1" cut)");
+    Frames();
+
+    std::vector<std::string> lines = console;
+    for (const auto& entry : recording.Sink().Entries()) lines.push_back(entry.message);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        for (const char* secret : {"rc-1", "sg-1", "4111-1", "pd-1"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
 }

@@ -217,9 +217,40 @@ TEST_F(SDKAdapterCrashTest, AFailingJavaHandlerInTheLogHandlerIsNotRaisedAgain) 
         throw Java::JavaException("java.lang.IllegalStateException", "handler broke");
         return std::optional<std::string>();
     });
+    std::vector<std::string> later;
+    auto listener = Engine::Console::LogMessageReceived().Subscribe(
+        [&](std::string_view condition, std::string_view, Engine::LogType) { later.emplace_back(condition); });
     Engine::Console::LogException(std::runtime_error("boom"));
+    Engine::Console::LogException(std::runtime_error("again"));
     Frames();
-    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(handled, 2);
+    EXPECT_THAT(later, ElementsAre("std::runtime_error: boom", "std::runtime_error: again"));
+}
+
+// Every path to the crash reporter carries the message after a prefix: the
+// type name, the log line's time and level, a reply line's label.
+TEST_F(SDKAdapterCrashTest, SecretsAfterAPrefixNeverReachTheCrashReporter) {
+    Engine::Console::LogException(std::runtime_error(R"({"token":"tk-1","password":"pw-1","step":"login"})"));
+    Engine::UnhandledExceptions::Report(
+        std::make_exception_ptr(FrameworkException(R"(reply {"authorCode":"ac-1","userId":"u"})")));
+    auto handled = Take(kExceptionHandler);
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[0].args[0], "std::runtime_error");
+    EXPECT_EQ(handled[0].args[1], R"({"token":"***","password":"***","step":"login"})");
+    EXPECT_EQ(handled[1].args[1], R"(reply {"authorCode":"***","userId":"u"})");
+
+    Engine::Console::LogError(R"([12:34:56][Error]:LoginResult------>in! result={"token":"tk-2","userId":"u"})");
+    EXPECT_EQ(OnlyRecord("reportFirebaseCrashLog")["message"],
+              R"([12:34:56][Error]:LoginResult------>in! result={"token":"***","userId":"u"})");
+    Engine::Console::LogError("[12:34:56][Error]:boom");
+    EXPECT_EQ(OnlyRecord("reportFirebaseCrashLog")["message"], "[12:34:56][Error]:boom");
+
+    SDKAdapter::CrashlyticsLogCustomException(
+        InvalidOperationException(R"(pay failed {"receipt":"rc-1","signature":"sg-1","productId":"p"})"));
+    const Json record = OnlyRecord("reportFirebaseCrashException");
+    EXPECT_EQ(record.dump().find("rc-1"), std::string::npos) << record.dump();
+    EXPECT_EQ(record.dump().find("sg-1"), std::string::npos) << record.dump();
+    EXPECT_NE(record.dump().find("pay failed"), std::string::npos) << record.dump();
 }
 
 TEST_F(SDKAdapterCrashTest, AFailingJavaHandlerForAnUnhandledExceptionIsLoggedOnce) {

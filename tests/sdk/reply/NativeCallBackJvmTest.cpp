@@ -76,6 +76,7 @@ protected:
     Framework::ManualClock clock;
     Framework::ScopedClock installed{clock};
     Framework::Testing::ScopedRecordingLog recording;
+    Testing::LogReader logLines{recording.Sink()};
     NativeCallBack* receiver = nullptr;
 };
 
@@ -196,8 +197,8 @@ TEST_F(NativeCallBackJvm, ALoginReplyIsLoggedWithItsSecretsHidden) {
 
     EXPECT_EQ(received, reply);
     std::vector<std::string> lines;
-    for (const auto& entry : recording.Sink().Entries()) {
-        if (entry.message.starts_with("LoginResult")) lines.push_back(entry.message);
+    for (const std::string& line : logLines.Take()) {
+        if (line.starts_with("LoginResult")) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], Not(HasSubstr("Secret")));

@@ -1,6 +1,9 @@
 #include "sdk/reply/NativeCallBack.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/log/ILogHelper.h"
+#include "framework/log/Log.h"
+#include "platform/engine/services/Console.h"
 #include "platform/engine/scene/Scenes.h"
 #include "sdk/reply/ReceiverTesting.h"
 
@@ -13,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -84,7 +88,35 @@ TEST_F(NativeCallBackTest, AReplyToAnEmptySlotOnlyLogs) {
     std::vector<std::string> expected;
     for (const auto& reply : kNamedReplies) expected.push_back(std::string(reply.logPrefix) + "{}");
     EXPECT_EQ(logLines.Take(), expected);
-    EXPECT_THAT(console, IsEmpty());
+    for (const auto& message : console) EXPECT_EQ(message.type, Engine::LogType::Log) << message.condition;
+}
+
+// A framework sink that writes to the console, as the engine's console sink does.
+class ConsoleSink final : public Framework::ILogHelper {
+public:
+    void Log(Framework::LogLevel, std::string_view message) override { Engine::Console::Log(message); }
+    void LogException(const std::exception& exception) override { Engine::Console::LogException(exception); }
+    void InitDone() override {}
+    void Destroy() override {}
+};
+
+// Replies are written to the engine console itself: once, however
+// many framework sinks there are, and also while there are none (before
+// start-up, between a restart's Log.Destroy and the next start).
+TEST_F(NativeCallBackTest, RepliesReachTheConsoleOnceWithAnyFrameworkSinks) {
+    const auto count = [this](const std::string& line) {
+        return std::count_if(console.begin(), console.end(), [&](const Message& m) { return m.condition == line; });
+    };
+    for (const int sinks : {0, 1, 2}) {
+        SCOPED_TRACE(sinks);
+        Framework::Log::Destroy();
+        for (int i = 0; i < sinks; ++i) Framework::Log::AddLogHelper(std::make_shared<ConsoleSink>());
+        console.clear();
+        Reply("PayResult", "paid");
+        Reply("onNativeCallback", "Nobody;x");
+        EXPECT_EQ(count("PayResult------>in! result=paid"), 1);
+        EXPECT_EQ(count("onNativeCallback------>in! result=Nobody;x"), 1);
+    }
 }
 
 TEST_F(NativeCallBackTest, ACallbackMayReplaceItsOwnSlot) {
@@ -105,7 +137,7 @@ TEST_F(NativeCallBackTest, NothingButTheRepliesIsCallableByName) {
     }
     Frames();
     EXPECT_EQ(ConsoleLines(Engine::LogType::Warning).size(), 9u);
-    EXPECT_THAT(logLines.Take(), IsEmpty());
+    EXPECT_EQ(logLines.Take().size(), 9u);
 }
 
 TEST_F(NativeCallBackTest, SecretsAreLoggedMaskedWhileCallbacksGetTheOriginal) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/services/Console.h"
 #include "sdk/SdkTypes.h"
 #include "sdk/reply/NativeCallBack.h"
 #include "support/RecordingLogHelper.h"
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace EngineSdkConverter::SDK::Testing {
@@ -83,14 +86,27 @@ inline void ClearReceiverStatics(NativeCallBack& receiver) {
     }
 }
 
-// The messages a recording sink received, from where the last take ended.
+// The lines written to the engine console (the call layer and the reply
+// receiver) and then those a recording sink of the framework log received
+// (the listener proxies), from where the last take ended. Lines may come
+// from the SDK's thread.
 class LogReader {
 public:
-    explicit LogReader(const Framework::Testing::RecordingLogHelper& sink) : mSink(sink) {}
+    explicit LogReader(const Framework::Testing::RecordingLogHelper& sink)
+        : mSink(sink),
+          mConsole(Engine::Console::LogMessageReceived().Subscribe(
+              [this](std::string_view condition, std::string_view, Engine::LogType) {
+                  std::lock_guard lock(mMutex);
+                  mConsoleLines.emplace_back(condition);
+              })) {}
 
     std::vector<std::string> Take() {
-        const auto entries = mSink.Entries();
         std::vector<std::string> lines;
+        {
+            std::lock_guard lock(mMutex);
+            lines = std::exchange(mConsoleLines, {});
+        }
+        const auto entries = mSink.Entries();
         for (std::size_t i = mTaken; i < entries.size(); ++i) lines.push_back(entries[i].message);
         mTaken = entries.size();
         return lines;
@@ -99,6 +115,9 @@ public:
 private:
     const Framework::Testing::RecordingLogHelper& mSink;
     std::size_t mTaken = 0;
+    std::mutex mMutex;
+    std::vector<std::string> mConsoleLines;
+    Framework::Subscription mConsole;
 };
 
 // A fresh engine with the receiver's object "NativeCallBack" and the log

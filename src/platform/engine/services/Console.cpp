@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -93,18 +94,19 @@ void Console::Write(std::string_view condition, std::string_view stackTrace, Log
     }
     if (tNotifying) return;
     tNotifying = true;
-    std::string failure;
+    // Every handler hears every message; one that fails is reported after
+    // the others have run, so a failing sink costs no other sink its entries.
+    std::vector<std::string> failures;
     try {
-        LogMessageReceived().Invoke(condition, stackTrace, type);
-    } catch (const std::exception& e) {
-        // A failing handler must not take the logging caller down with it.
-        failure = e.what();
+        LogMessageReceived().InvokeEach([&](const std::exception& e) { failures.emplace_back(e.what()); }, condition,
+                                        stackTrace, type);
     } catch (...) {
-        failure = "Unknown exception";
+        failures.emplace_back("Unknown exception");
     }
     tNotifying = false;
-    if (!failure.empty() && gEcho.load(std::memory_order_relaxed)) {
-        std::lock_guard lock(gEchoMutex);
+    if (failures.empty() || !gEcho.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(gEchoMutex);
+    for (const std::string& failure : failures) {
         std::fprintf(stderr, "[Error] log handler failed: %s\n", failure.c_str());
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,31 @@ TEST_F(ConsoleTest, UnsubscribedHandlersHearNothingAndHandlersCannotLoop) {
     auto failing = Console::LogMessageReceived().Subscribe(
         [](std::string_view, std::string_view, LogType) { throw std::runtime_error("handler failed"); });
     EXPECT_NO_THROW(Console::Log("four"));
+}
+
+TEST_F(ConsoleTest, AFailingHandlerCostsTheHandlersAfterItNoMessageAndIsReportedAfterThem) {
+    auto failing = Console::LogMessageReceived().Subscribe(
+        [](std::string_view, std::string_view, LogType) { throw std::runtime_error("sink down"); });
+    auto subscription = Console::LogMessageReceived().Subscribe(
+        [this](std::string_view condition, std::string_view stackTrace, LogType type) {
+            entries.push_back({std::string(condition), std::string(stackTrace), type});
+            std::fputs("[later handler ran]\n", stderr);
+        });
+    Console::SetEcho(true);
+    ::testing::internal::CaptureStderr();
+    Console::Log("first");
+    Console::LogException(std::runtime_error("second"));
+    const std::string echoed = ::testing::internal::GetCapturedStderr();
+    Console::SetEcho(false);
+
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].condition, "first");
+    EXPECT_EQ(entries[1].condition, "std::runtime_error: second");
+    const auto ran = echoed.find("[later handler ran]");
+    const auto reported = echoed.find("[Error] log handler failed: sink down");
+    ASSERT_NE(ran, std::string::npos);
+    ASSERT_NE(reported, std::string::npos);
+    EXPECT_LT(ran, reported);
 }
 
 TEST_F(ConsoleTest, AHandlerThrowingANonStandardValueLeavesLaterMessagesHeard) {
