@@ -152,6 +152,14 @@ TEST_P(WebSocketChannelIntegrationThreads, CloseCodesAndAbortReachTheClosedEvent
     EXPECT_NE(log->lines[1], "closed ws -") << "an end without a close frame carries the transport's error";
 }
 
+TEST_P(WebSocketChannelIntegrationThreads, ALocalCloseThePeerAnswersIsANormalClosure) {
+    auto& ws = Connected(server.Url("/echo"));
+    ws.Close();
+    ASSERT_TRUE(Logged(2));
+    EXPECT_EQ(log->lines[1], "closed ws -");
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+}
+
 TEST_P(WebSocketChannelIntegrationThreads, AFragmentedMessageArrivesWhole) {
     // The server sends at once; the push is published at once and may come
     // before the queued connected event of the same frame.
