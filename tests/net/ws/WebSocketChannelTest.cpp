@@ -9,6 +9,7 @@
 
 #include "support/net/ChannelEventLog.h"
 #include "support/net/LoopbackListeners.h"
+#include "support/PoolCounts.h"
 #include "support/TempFolder.h"
 #include "support/TestCertificates.h"
 #include "support/net/TestCodec.h"
@@ -158,6 +159,24 @@ TEST_P(WebSocketChannelIntegrationThreads, ALocalCloseThePeerAnswersIsANormalClo
     ASSERT_TRUE(Logged(2));
     EXPECT_EQ(log->lines[1], "closed ws -");
     EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+}
+
+TEST_P(WebSocketChannelIntegrationThreads, ARequeuedPackageThatAnAnswerPrunesIsNeitherSentNorReleasedTwice) {
+    auto& ws = Connected(server.Url("/echo"));
+    ws.SetLoginStatus(LoginStatus::OnLine);
+    ws.Send(TestMessage{1, "a"});
+    Frame();
+    // Coming back online queues the cached package again; its echo is then
+    // waiting and prunes it in the update that would send it.
+    ws.SetLoginStatus(LoginStatus::Offline);
+    ws.SetLoginStatus(LoginStatus::OnLine);
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return ws.Buffers().Made() > 0; }, [] { Engine::RunFrame(); },
+                                     std::chrono::seconds(20)));
+    ASSERT_TRUE(Logged(2));
+    for (int i = 0; i < 20; ++i) Frame();
+    for (std::size_t i = 1; i < log->lines.size(); ++i) EXPECT_EQ(log->lines[i], "push ws 1 a");
+    ws.Destroy();
+    EXPECT_EQ(Framework::Testing::PooledInUse<Testing::TestPackage>(), 0);
 }
 
 TEST_P(WebSocketChannelIntegrationThreads, AFragmentedMessageArrivesWhole) {
