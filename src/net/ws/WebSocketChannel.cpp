@@ -170,6 +170,7 @@ void WebSocketChannel::Deliver(IPackage* package) {
 }
 
 void WebSocketChannel::Update(float elapseSeconds, float) {
+    JoinStoppedWorkers();
     if (mWebSocket && mSocketState == WebSocketState::Connecting) {
         mConnectTimeoutTimer += elapseSeconds;
         if (mConnectTimeoutTimer >= mConnectTimeout) {
@@ -414,6 +415,7 @@ void WebSocketChannel::Destroy() {
     mCancellationTokenSource.reset();
     // What waits for sending or decoding goes back to the pool before the
     // base lets the cache go, so nothing is released twice.
+    JoinStoppedWorkers();
     DropSendPackages();
     DropReceiveBytes();
     NetChannelBase::Destroy();
@@ -436,10 +438,18 @@ void WebSocketChannel::DropSocket() {
 
 void WebSocketChannel::ReleaseWorkers() {
     if (!mThreadAsyncImp) return;
-    auto workers = std::move(mThreadAsyncImp);
-    workers->Release([this](const RecordHandle<IPackage>& package) {
-        if (package) ReleaseUnlessCached(package.Get());
-    });
+    mThreadAsyncImp->Stop();
+    mStoppedWorkers.push_back(std::move(mThreadAsyncImp));
+}
+
+void WebSocketChannel::JoinStoppedWorkers() {
+    auto stopped = std::move(mStoppedWorkers);
+    mStoppedWorkers.clear();
+    for (auto& workers : stopped) {
+        workers->Release([this](const RecordHandle<IPackage>& package) {
+            if (package) ReleaseUnlessCached(package.Get());
+        });
+    }
 }
 
 void WebSocketChannel::DropSendPackages() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stop_token>
 #include <unordered_map>
+#include <vector>
 
 namespace Framework::Net {
 
@@ -60,6 +61,7 @@ private:
     void OnMessage(const Sockets::WebSocketClient* socket, bool binary, std::vector<std::uint8_t> data);
     void DropSocket();
     void ReleaseWorkers();
+    void JoinStoppedWorkers();
     void DropSendPackages();
     void DropReceiveBytes();
 
@@ -92,6 +94,10 @@ private:
     std::deque<std::vector<std::uint8_t>> mReceiveBytes;
     ReceiveBufferPool mBuffers;
     std::unique_ptr<WebSocketChannelThreadAsyncImp> mThreadAsyncImp;
+    // Stopped workers, joined at the next update or at Destroy: a close may
+    // come from a handler that holds the event queue's lock while a decoder
+    // waits for it.
+    std::vector<std::unique_ptr<WebSocketChannelThreadAsyncImp>> mStoppedWorkers;
     std::optional<std::stop_source> mCancellationTokenSource;
     float mConnectTimeoutTimer = 0;
     float mConnectTimeout = 0;

@@ -81,9 +81,8 @@ void WebSocketChannelThreadAsyncImp::EncodeLoop() {
 void WebSocketChannelThreadAsyncImp::Release(const std::function<void(const RecordHandle<IPackage>&)>& drop) {
     if (mReleased) return;
     mReleased = true;
-    mDecodeQueue.CompleteAdding();
+    Stop();
     if (mDecodeThread.joinable()) mDecodeThread.join();
-    mEncodeQueue.CompleteAdding();
     if (mEncodeThread.joinable()) mEncodeThread.join();
     const auto give = [&](const RecordHandle<IPackage>& package) {
         if (!package) return;
@@ -101,6 +100,13 @@ void WebSocketChannelThreadAsyncImp::Release(const std::function<void(const Reco
     }
     std::lock_guard lock(mErrorLock);
     mThreadWorkerLastSendException.reset();
+}
+
+void WebSocketChannelThreadAsyncImp::Stop() {
+    mDecodeQueue.CompleteAdding();
+    while (mDecodeQueue.TryTake()) {
+    }
+    mEncodeQueue.CompleteAdding();
 }
 
 void WebSocketChannelThreadAsyncImp::AddToDecodeQueue(std::vector<std::uint8_t> data) { mDecodeQueue.Add(std::move(data)); }

@@ -31,6 +31,10 @@ public:
     ~WebSocketChannelThreadAsyncImp();
 
     void Initialize();
+    // Tells both threads to end without waiting for them: arrays not yet
+    // decoded are dropped. Safe where a thread may wait for the caller (an
+    // event handler, while the decoder publishes).
+    void Stop();
     // Ends both threads and waits for them. Packages it still holds go to
     // `drop`, which decides whether they go back to the pool.
     void Release(const std::function<void(const RecordHandle<IPackage>&)>& drop = {});

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <thread>
 
 namespace Framework::Net {
@@ -448,6 +449,65 @@ TEST_F(WebSocketAgainstRawPeer, ASilentPeerEndsTheConnectionAfterTheIdleLimit) {
     EXPECT_THAT(log->lines[1], ::testing::StartsWith("closed ws "));
     EXPECT_NE(log->lines[1], "closed ws -");
     EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+}
+
+// The game's own decoder, on the decode thread: its first package publishes
+// an event and then waits for the main thread to be past that event's
+// handler, as a decoder waits for a lock the main thread holds there. The
+// handler closes the channel.
+class WaitingDecoder final : public IDecoderAsyncHandler, public Object {
+public:
+    WaitingDecoder(Event::IEventManager* events, TestCodec& codec) : mEvents(events), mCodec(codec) {}
+    Task<IPackage*> Decode(IO::BinaryReader& reader) override { co_return DecodeSync(reader); }
+    IPackage* DecodeSync(IO::BinaryReader& reader) override {
+        if (!mPublished.exchange(true)) {
+            mEvents->Publish(this, NetChannelConnectedEventArgs::Build("decoder", std::nullopt, false));
+            std::unique_lock lock(mLock);
+            // Bounded, so that a close that waits for this thread ends.
+            waitedOut = !mHandled.wait_for(lock, std::chrono::seconds(10), [&] { return mHandlerDone; });
+        }
+        return mCodec.async.DecodeSync(reader);
+    }
+    void CloseOnItsEvent(Object*, Event::IEventArgs& e) {
+        if (static_cast<NetChannelConnectedEventArgs&>(e).ChannelName() != "decoder") return;
+        channel->Close();
+        std::lock_guard lock(mLock);
+        mHandlerDone = true;
+        mHandled.notify_all();
+    }
+    bool HandlerDone() {
+        std::lock_guard lock(mLock);
+        return mHandlerDone;
+    }
+
+    WebSocketChannel* channel = nullptr;
+    std::atomic<bool> waitedOut{false};
+
+private:
+    Event::IEventManager* mEvents;
+    TestCodec& mCodec;
+    std::atomic<bool> mPublished{false};
+    std::mutex mLock;
+    std::condition_variable mHandled;
+    bool mHandlerDone = false;
+};
+
+TEST_F(WebSocketAgainstRawPeer, AHandlerClosingTheChannelWaitsForNoneOfItsThreads) {
+    WaitingDecoder decoder(events, codec);
+    events->Subscribe(NetChannelConnectedEventArgs::EventId(), MakeDelegate<&WaitingDecoder::CloseOnItsEvent>(&decoder));
+    channel = std::make_unique<WebSocketChannel>("ws");
+    channel->AddDecoderAsyncHandler(&decoder);
+    channel->AddEncoderAsyncHandler(&codec.async);
+    channel->AddSendPreProcesHandler(&codec);
+    decoder.channel = channel.get();
+    // Each frame is the codec's (2, "f").
+    channel->Connect({std::make_shared<WebSocketConnectOption>(peer.Url("/flood/82050200000066"), true)});
+    ASSERT_TRUE(FramesUntil([&] { return decoder.HandlerDone(); }));
+    EXPECT_FALSE(channel->HasWorkers());
+    for (int i = 0; i < 5; ++i) Frame();
+    channel->Destroy();
+    EXPECT_FALSE(decoder.waitedOut) << "the close joined the decode thread from inside the handler";
+    events->Unsubscribe(NetChannelConnectedEventArgs::EventId(), MakeDelegate<&WaitingDecoder::CloseOnItsEvent>(&decoder));
 }
 
 TEST_F(WebSocketAgainstRawPeer, AnAnswerNamingAnExtensionNeverOfferedFailsTheConnect) {
