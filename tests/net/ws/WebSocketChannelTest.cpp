@@ -344,6 +344,41 @@ TEST_F(WebSocketClientIntegration, WssIsVerifiedAgainstTheTrustedAuthorities) {
     EXPECT_TRUE(onMain);
 }
 
+TEST_F(WebSocketClientIntegration, AnOpeningPastItsLimitFailsOnce) {
+    ::Testing::SilentListener silent;
+    Sockets::WebSocketSettings settings;
+    settings.openingTimeout = std::chrono::milliseconds(300);
+    auto client = Sockets::WebSocketClient::Create(
+        "ws://127.0.0.1:" + std::to_string(silent.Port()) + "/",
+        [](std::function<void()> notification) { Engine::PostToMainThread(std::move(notification)); }, settings);
+    std::vector<std::string> outcomes;
+    client->SetHandlers({[&] { outcomes.emplace_back("open"); },
+                         [&](std::uint16_t, const std::string&) { outcomes.emplace_back("close"); },
+                         [&](const std::string& message) { outcomes.push_back("error " + message); }, nullptr});
+    std::stop_source source;
+    client->Connect(source.get_token());
+    ASSERT_TRUE(FramesUntil([&] { return !outcomes.empty(); }));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_THAT(outcomes, ElementsAre("error The opening handshake timed out."));
+    EXPECT_EQ(client->ReadyState(), Sockets::WebSocketReadyState::Closed);
+    client->ClearHandlers();
+}
+
+TEST_F(WebSocketClientIntegration, KeepAlivePingsHoldAnAnsweringPeerPastTheIdleLimit) {
+    WebSocketTestServer server;
+    WebSocketClientSettings().idleTimeout = std::chrono::milliseconds(200);
+    auto& ws = MakeChannel();
+    ws.Connect({std::make_shared<WebSocketConnectOption>(server.Url("/sink"), false)});
+    ASSERT_TRUE(Logged(1));
+    // Several idle limits of silence from the peer but for its pongs.
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_THAT(log->lines, ElementsAre("connected ws - 0"));
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::Connected);
+}
+
 TEST_F(WebSocketClientIntegration, OnlyWsAndWssAddressesAreTaken) {
     EXPECT_EQ(Open("http://127.0.0.1:1/"), "error Only ws and wss addresses are supported.");
     EXPECT_TRUE(onMain);
