@@ -17,6 +17,7 @@
 #include <optional>
 #include <stop_token>
 #include <unordered_map>
+#include <vector>
 
 namespace Framework::Net {
 
@@ -60,6 +61,7 @@ private:
     void OnMessage(const Sockets::WebSocketClient* socket, bool binary, std::vector<std::uint8_t> data);
     void DropSocket();
     void ReleaseWorkers();
+    void JoinStoppedWorkers();
     void DropSendPackages();
     void DropReceiveBytes();
 
@@ -86,10 +88,16 @@ private:
     std::unordered_map<std::uint32_t, RecordHandle<NetHandle>> mNetHandles;
     std::shared_ptr<WebSocketConnectOption> mWebSocketConnectOption;
     bool mReConnected = false;
-    std::deque<IPackage*> mSendPackages;
+    // Checked handles: a queued package the cache already gave back (an
+    // answer pruned it) is skipped, not encoded and released again.
+    std::deque<RecordHandle<IPackage>> mSendPackages;
     std::deque<std::vector<std::uint8_t>> mReceiveBytes;
     ReceiveBufferPool mBuffers;
     std::unique_ptr<WebSocketChannelThreadAsyncImp> mThreadAsyncImp;
+    // Stopped workers, joined at the next update or at Destroy: a close may
+    // come from a handler that holds the event queue's lock while a decoder
+    // waits for it.
+    std::vector<std::unique_ptr<WebSocketChannelThreadAsyncImp>> mStoppedWorkers;
     std::optional<std::stop_source> mCancellationTokenSource;
     float mConnectTimeoutTimer = 0;
     float mConnectTimeout = 0;
