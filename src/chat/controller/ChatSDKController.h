@@ -328,6 +328,8 @@ private:
     std::map<std::string, CMessageListPtr> mChannelUnreadRedPacket;
     std::int32_t mReportRemainingTimes = DefaultReportRemaining;
     Engine::OneShotTimer::Handle mUpdateUserTimer;
+    // Rises with every profile update; only the latest one's send goes out.
+    std::uint64_t mUpdateUserGeneration = 0;
     // Expiries that come after the controller is gone touch nothing.
     std::shared_ptr<int> mControllerAlive = std::make_shared<int>(0);
 };
