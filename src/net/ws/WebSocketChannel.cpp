@@ -209,9 +209,10 @@ void WebSocketChannel::SendStep() {
 
 void WebSocketChannel::SyncSendPass() {
     while (!mSendPackages.empty()) {
-        IPackage* package = mSendPackages.front();
+        const RecordHandle<IPackage> queued = std::move(mSendPackages.front());
         mSendPackages.pop_front();
-        if (package == nullptr) continue;
+        if (!queued) continue;
+        IPackage* package = queued.Get();
         try {
             mSendStream.Reset();
             if (mEncodeHandler == nullptr) throw FrameworkException("EncodeHandler is invalid.");
@@ -228,9 +229,10 @@ void WebSocketChannel::SyncSendPass() {
 void WebSocketChannel::AsyncSendPass() {
     mSendPassRunning = true;
     while (!mSendPackages.empty()) {
-        IPackage* package = mSendPackages.front();
+        const RecordHandle<IPackage> queued = std::move(mSendPackages.front());
         mSendPackages.pop_front();
-        if (package == nullptr) continue;
+        if (!queued) continue;
+        IPackage* package = queued.Get();
         mSendStream.Reset();
         std::optional<Completion<void>> encoded;
         try {
@@ -241,19 +243,20 @@ void WebSocketChannel::AsyncSendPass() {
             ReleaseUnlessCached(package);
             continue;
         }
-        const auto finish = [this, package](const Completion<void>& completion) {
+        const auto finish = [this, queued](const Completion<void>& completion) {
             if (completion.HasError()) {
                 Close();
             } else if (mWebSocket) {
                 mWebSocket->Send(mSendStream.Bytes());
             }
-            ReleaseUnlessCached(package);
+            // An answer may have pruned it from the cache meanwhile.
+            if (queued) ReleaseUnlessCached(queued.Get());
         };
         if (!encoded->IsDone()) {
             // The pass waits, holding the send stream, and resumes here.
-            ResumeOnMainThread(*encoded, [this, alive = std::weak_ptr<bool>(mAlive), package, finish, done = *encoded] {
+            ResumeOnMainThread(*encoded, [this, alive = std::weak_ptr<bool>(mAlive), queued, finish, done = *encoded] {
                 if (alive.expired()) {
-                    ReferencePool::Release(package);
+                    if (queued) ReferencePool::Release(queued.Get());
                     return;
                 }
                 finish(done);
@@ -338,9 +341,9 @@ void WebSocketChannel::PublishDecoded() {
 void WebSocketChannel::WorkerSendStep() {
     if (SendErrorCheck()) return;
     while (!mSendPackages.empty()) {
-        IPackage* package = mSendPackages.front();
+        RecordHandle<IPackage> queued = std::move(mSendPackages.front());
         mSendPackages.pop_front();
-        if (package != nullptr) mThreadAsyncImp->AddToSendQueue(package);
+        if (queued) mThreadAsyncImp->AddToSendQueue(std::move(queued));
         if (SendErrorCheck()) return;
     }
 }
@@ -352,7 +355,9 @@ bool WebSocketChannel::SendErrorCheck() {
         Close();
         return true;
     }
-    while (auto package = mThreadAsyncImp->TryGetTaskSendEndPackage()) ReleaseUnlessCached(*package);
+    while (auto package = mThreadAsyncImp->TryGetTaskSendEndPackage()) {
+        if (*package) ReleaseUnlessCached(package->Get());
+    }
     return false;
 }
 
@@ -365,7 +370,7 @@ void WebSocketChannel::Send(const std::any& message) {
         return;
     }
     CachePackage(package);
-    mSendPackages.push_back(package);
+    mSendPackages.emplace_back(package);
 }
 
 INetHandle* WebSocketChannel::SendWithHandle(const std::any& message) {
@@ -377,14 +382,14 @@ INetHandle* WebSocketChannel::SendWithHandle(const std::any& message) {
         return nullptr;
     }
     CachePackage(package);
-    mSendPackages.push_back(package);
+    mSendPackages.emplace_back(package);
     auto& slot = mNetHandles[package->CSerialId()];
     if (!slot.IsValid()) slot = RecordHandle<NetHandle>(NetHandle::Create());
     return slot.Get();
 }
 
 void WebSocketChannel::Send(IPackage* package) {
-    if (mWebSocket && mSocketState == WebSocketState::Connected) mSendPackages.push_back(package);
+    if (mWebSocket && mSocketState == WebSocketState::Connected) mSendPackages.emplace_back(package);
 }
 
 void WebSocketChannel::Close() {
@@ -432,13 +437,17 @@ void WebSocketChannel::DropSocket() {
 void WebSocketChannel::ReleaseWorkers() {
     if (!mThreadAsyncImp) return;
     auto workers = std::move(mThreadAsyncImp);
-    workers->Release([this](IPackage* package) { ReleaseUnlessCached(package); });
+    workers->Release([this](const RecordHandle<IPackage>& package) {
+        if (package) ReleaseUnlessCached(package.Get());
+    });
 }
 
 void WebSocketChannel::DropSendPackages() {
     auto packages = std::move(mSendPackages);
     mSendPackages.clear();
-    for (IPackage* package : packages) ReleaseUnlessCached(package);
+    for (const auto& package : packages) {
+        if (package) ReleaseUnlessCached(package.Get());
+    }
 }
 
 void WebSocketChannel::DropReceiveBytes() {

@@ -86,7 +86,9 @@ private:
     std::unordered_map<std::uint32_t, RecordHandle<NetHandle>> mNetHandles;
     std::shared_ptr<WebSocketConnectOption> mWebSocketConnectOption;
     bool mReConnected = false;
-    std::deque<IPackage*> mSendPackages;
+    // Checked handles: a queued package the cache already gave back (an
+    // answer pruned it) is skipped, not encoded and released again.
+    std::deque<RecordHandle<IPackage>> mSendPackages;
     std::deque<std::vector<std::uint8_t>> mReceiveBytes;
     ReceiveBufferPool mBuffers;
     std::unique_ptr<WebSocketChannelThreadAsyncImp> mThreadAsyncImp;

@@ -60,10 +60,11 @@ void WebSocketChannelThreadAsyncImp::EncodeLoop() {
     IO::BinaryWriter writer(stream);
     try {
         while (auto package = mEncodeQueue.Take()) {
+            if (!*package) continue;
             stream.Reset();
             {
                 NetWorkProfiler::SendEncodeTimeScope scope(false);
-                mEncodeAsyncHandler->EncodeSync(*package, writer);
+                mEncodeAsyncHandler->EncodeSync(package->Get(), writer);
             }
             mWebSocket->Send(stream.Bytes());
             mSendFinishedPackages.Enqueue(*package);
@@ -77,19 +78,19 @@ void WebSocketChannelThreadAsyncImp::EncodeLoop() {
     }
 }
 
-void WebSocketChannelThreadAsyncImp::Release(const std::function<void(IPackage*)>& drop) {
+void WebSocketChannelThreadAsyncImp::Release(const std::function<void(const RecordHandle<IPackage>&)>& drop) {
     if (mReleased) return;
     mReleased = true;
     mDecodeQueue.CompleteAdding();
     if (mDecodeThread.joinable()) mDecodeThread.join();
     mEncodeQueue.CompleteAdding();
     if (mEncodeThread.joinable()) mEncodeThread.join();
-    const auto give = [&](IPackage* package) {
-        if (package == nullptr) return;
+    const auto give = [&](const RecordHandle<IPackage>& package) {
+        if (!package) return;
         if (drop) {
             drop(package);
         } else {
-            ReferencePool::Release(package);
+            ReferencePool::Release(package.Get());
         }
     };
     while (auto package = mEncodeQueue.TryTake()) give(*package);
@@ -108,14 +109,16 @@ std::optional<WebSocketChannelThreadAsyncImp::Decoded> WebSocketChannelThreadAsy
     return mDecodedQueue.TryDequeue();
 }
 
-void WebSocketChannelThreadAsyncImp::AddToSendQueue(IPackage* packageToSend) { mEncodeQueue.Add(packageToSend); }
+void WebSocketChannelThreadAsyncImp::AddToSendQueue(RecordHandle<IPackage> packageToSend) {
+    mEncodeQueue.Add(std::move(packageToSend));
+}
 
 std::optional<std::string> WebSocketChannelThreadAsyncImp::GetLastSendError() {
     std::lock_guard lock(mErrorLock);
     return std::exchange(mThreadWorkerLastSendException, std::nullopt);
 }
 
-std::optional<IPackage*> WebSocketChannelThreadAsyncImp::TryGetTaskSendEndPackage() {
+std::optional<RecordHandle<IPackage>> WebSocketChannelThreadAsyncImp::TryGetTaskSendEndPackage() {
     return mSendFinishedPackages.TryDequeue();
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/base/BlockingQueue.h"
 #include "framework/base/ConcurrentQueue.h"
+#include "framework/base/Reference.h"
 #include "net/channel/IDecoderAsyncHandler.h"
 #include "net/channel/IEncodeAsyncHandler.h"
 #include "platform/net/WebSocketClient.h"
@@ -32,14 +33,15 @@ public:
     void Initialize();
     // Ends both threads and waits for them. Packages it still holds go to
     // `drop`, which decides whether they go back to the pool.
-    void Release(const std::function<void(IPackage*)>& drop = {});
+    void Release(const std::function<void(const RecordHandle<IPackage>&)>& drop = {});
 
     void AddToDecodeQueue(std::vector<std::uint8_t> data);
     std::optional<Decoded> TryGetDecodedPackage();
-    void AddToSendQueue(IPackage* packageToSend);
+    // Checked again before encoding: the cache may give it back meanwhile.
+    void AddToSendQueue(RecordHandle<IPackage> packageToSend);
     // The encode thread's failure, taken once.
     std::optional<std::string> GetLastSendError();
-    std::optional<IPackage*> TryGetTaskSendEndPackage();
+    std::optional<RecordHandle<IPackage>> TryGetTaskSendEndPackage();
 
 private:
     void DecodeLoop();
@@ -52,8 +54,8 @@ private:
     IEncodeAsyncHandler* mEncodeAsyncHandler;
     BlockingQueue<std::vector<std::uint8_t>> mDecodeQueue;
     ConcurrentQueue<Decoded> mDecodedQueue;
-    BlockingQueue<IPackage*> mEncodeQueue;
-    ConcurrentQueue<IPackage*> mSendFinishedPackages;
+    BlockingQueue<RecordHandle<IPackage>> mEncodeQueue;
+    ConcurrentQueue<RecordHandle<IPackage>> mSendFinishedPackages;
     std::thread mDecodeThread;
     std::thread mEncodeThread;
     std::mutex mErrorLock;

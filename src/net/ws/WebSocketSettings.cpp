@@ -4,8 +4,14 @@
 
 namespace Framework::Net {
 
+Sockets::WebSocketSettings DefaultWebSocketClientSettings() {
+    Sockets::WebSocketSettings settings;
+    settings.openingTimeout = std::chrono::milliseconds(0);
+    return settings;
+}
+
 Sockets::WebSocketSettings& WebSocketClientSettings() {
-    static Sockets::WebSocketSettings settings;
+    static Sockets::WebSocketSettings settings = DefaultWebSocketClientSettings();
     return settings;
 }
 

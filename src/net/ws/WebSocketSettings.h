@@ -5,9 +5,14 @@
 namespace Framework::Net {
 
 // What every WebSocket client of the channels is made with: the trusted
-// authorities for wss (empty: the system store) and the message cap.
-// Set before connecting.
+// authorities for wss (empty: the system store), the message cap and the
+// limits. Set before connecting.
 Sockets::WebSocketSettings& WebSocketClientSettings();
+
+// The channels' settings as the process starts. The channels end a slow
+// opening with their own connect time-out (game time), so their clients
+// have no opening limit that could cut in before it.
+Sockets::WebSocketSettings DefaultWebSocketClientSettings();
 
 // A client for `url` whose notifications run on the main thread at the
 // start of the next frame.

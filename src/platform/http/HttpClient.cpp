@@ -392,8 +392,37 @@ struct HttpClient::Impl {
         }
     }
 
+    // Content-Length fields (or list members) that disagree, or one that is
+    // not a number, leave the body's end unknown (RFC 9112 section 6.3).
+    static bool ContentLengthIsInvalid(CURL* easy) {
+        curl_header* header = nullptr;
+        if (curl_easy_header(easy, "Content-Length", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return false;
+        const std::size_t fields = header->amount;
+        std::optional<std::string> length;
+        for (std::size_t index = 0; index < fields; ++index) {
+            if (curl_easy_header(easy, "Content-Length", index, CURLH_HEADER, -1, &header) != CURLHE_OK) return true;
+            std::string_view rest(header->value);
+            while (true) {
+                const auto comma = rest.find(',');
+                std::string_view member = rest.substr(0, comma);
+                while (!member.empty() && (member.front() == ' ' || member.front() == '\t')) member.remove_prefix(1);
+                while (!member.empty() && (member.back() == ' ' || member.back() == '\t')) member.remove_suffix(1);
+                if (member.empty() || member.find_first_not_of("0123456789") != std::string_view::npos) return true;
+                if (length && *length != member) return true;
+                length = std::string(member);
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+        }
+        return false;
+    }
+
     void Done(Transfer& transfer, CURLcode code) {
         CURL* easy = transfer.easy.get();
+        if (code == CURLE_OK && ContentLengthIsInvalid(easy)) {
+            Finish(transfer, HttpFailure::Connection, "The response's Content-Length is invalid or given twice with different values.");
+            return;
+        }
         if (code == CURLE_OK) {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

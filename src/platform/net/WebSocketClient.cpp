@@ -65,10 +65,78 @@ std::optional<ParsedUrl> ParseUrl(const std::string& url) {
     return parsed;
 }
 
+websocket::stream_base::duration LimitOf(std::chrono::milliseconds limit) {
+    return limit.count() > 0 ? websocket::stream_base::duration(limit) : websocket::stream_base::none();
+}
+
+// The transport under the WebSocket layer: its teardown, the wait for the
+// peer's end of TCP after the close frames, is bounded by the closing
+// limit. A teardown cut short counts as done, so the read reports the fault
+// that made the close and not the cut.
+template <class Next>
+class BoundedTeardownStream {
+public:
+    using executor_type = typename Next::executor_type;
+    using next_layer_type = Next;
+
+    template <class... Args>
+    explicit BoundedTeardownStream(std::chrono::milliseconds limit, Args&&... args)
+        : mNext(std::forward<Args>(args)...), mLimit(limit) {}
+
+    executor_type get_executor() noexcept { return mNext.get_executor(); }
+    Next& next_layer() noexcept { return mNext; }
+    const Next& next_layer() const noexcept { return mNext; }
+
+    template <class Buffers, class Token>
+    auto async_read_some(const Buffers& buffers, Token&& token) {
+        return mNext.async_read_some(buffers, std::forward<Token>(token));
+    }
+    template <class Buffers, class Token>
+    auto async_write_some(const Buffers& buffers, Token&& token) {
+        return mNext.async_write_some(buffers, std::forward<Token>(token));
+    }
+
+    template <class Handler>
+    friend void async_teardown(beast::role_type role, BoundedTeardownStream& stream, Handler&& handler) {
+        stream.Teardown(role, std::forward<Handler>(handler));
+    }
+    friend void teardown(beast::role_type role, BoundedTeardownStream& stream, beast::error_code& error) {
+        using websocket::teardown;
+        teardown(role, stream.mNext, error);
+    }
+
+private:
+    template <class Handler>
+    void Teardown(beast::role_type role, Handler&& handler) {
+        auto done = std::make_shared<bool>(false);
+        auto timer = std::make_shared<asio::steady_timer>(get_executor());
+        if (mLimit.count() > 0) {
+            timer->expires_after(mLimit);
+            // The stream lives while the teardown runs: the read that
+            // started it holds its client.
+            timer->async_wait([this, done](beast::error_code error) {
+                if (error || *done) return;
+                beast::error_code ignored;
+                beast::get_lowest_layer(mNext).socket().close(ignored);
+            });
+        }
+        using websocket::async_teardown;
+        async_teardown(role, mNext, [done, timer, handler = std::forward<Handler>(handler)](beast::error_code) mutable {
+            *done = true;
+            timer->cancel();
+            handler(beast::error_code{});
+        });
+    }
+
+    Next mNext;
+    const std::chrono::milliseconds mLimit;
+};
+
 template <class Stream>
 class Client final : public WebSocketClient, public std::enable_shared_from_this<Client<Stream>> {
 public:
     static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
+    using Socket = websocket::stream<BoundedTeardownStream<Stream>>;
 
     Client(std::string url, ParsedUrl parsed, WebSocketDispatcher dispatcher, WebSocketSettings settings,
            std::shared_ptr<asio::ssl::context> tls)
@@ -78,6 +146,7 @@ public:
           mSettings(std::move(settings)),
           mTls(std::move(tls)),
           mResolver(IoContext()),
+          mOpeningTimer(IoContext()),
           mSocket(MakeSocket()) {
         mSocket->read_message_max(mSettings.maxMessageSize);
     }
@@ -110,7 +179,9 @@ public:
             }
             if (self->mState.load() != WebSocketReadyState::Open) return;
             self->mState.store(WebSocketReadyState::Closing);
-            self->mSocket->async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason), [self](beast::error_code) {});
+            self->mSentCode = code;
+            self->mSocket->async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                                       [self](beast::error_code error) { self->CloseDone(error); });
         });
     }
 
@@ -124,16 +195,25 @@ public:
     }
 
 private:
-    std::unique_ptr<websocket::stream<Stream>> MakeSocket() {
+    std::unique_ptr<Socket> MakeSocket() {
         if constexpr (kSecure) {
-            return std::make_unique<websocket::stream<Stream>>(IoContext(), *mTls);
+            return std::make_unique<Socket>(mSettings.closingTimeout, IoContext(), *mTls);
         } else {
-            return std::make_unique<websocket::stream<Stream>>(IoContext());
+            return std::make_unique<Socket>(mSettings.closingTimeout, IoContext());
         }
     }
 
     void Resolve() {
         if (mAbandoned) return Fail(asio::error::operation_aborted);
+        if (mSettings.openingTimeout.count() > 0) {
+            mOpeningTimer.expires_after(mSettings.openingTimeout);
+            mOpeningTimer.async_wait([weak = this->weak_from_this()](beast::error_code error) {
+                auto self = weak.lock();
+                if (error || !self || self->mState.load() != WebSocketReadyState::Connecting) return;
+                self->mOpeningTimedOut = true;
+                self->Abandon();
+            });
+        }
         mResolver.async_resolve(mParsed.host, mParsed.port,
                                 [self = this->shared_from_this()](beast::error_code error, tcp::resolver::results_type results) {
                                     if (error || self->mAbandoned) return self->Fail(error ? error : asio::error::operation_aborted);
@@ -148,7 +228,7 @@ private:
 
     void SecureHandshake() {
         if constexpr (kSecure) {
-            auto& tls = mSocket->next_layer();
+            auto& tls = mSocket->next_layer().next_layer();
             // The name is sent for SNI and checked against the certificate.
             if (!SSL_set_tlsext_host_name(tls.native_handle(), mParsed.host.c_str())) {
                 return Fail(beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
@@ -171,8 +251,16 @@ private:
                 for (const auto& [name, value] : headers) request.insert(name, value);
             }));
         }
-        mSocket->async_handshake(host, mParsed.target, [self = this->shared_from_this()](beast::error_code error) {
+        mSocket->async_handshake(mResponse, host, mParsed.target, [self = this->shared_from_this()](beast::error_code error) {
             if (error || self->mAbandoned) return self->Fail(error ? error : asio::error::operation_aborted);
+            // No extension was offered, so an answer naming one fails the
+            // connection.
+            if (self->mResponse.count(beast::http::field::sec_websocket_extensions) != 0) {
+                return self->Fail("The server accepted an extension that was not offered.");
+            }
+            self->mOpeningTimer.cancel();
+            self->mSocket->set_option(websocket::stream_base::timeout{
+                LimitOf(self->mSettings.closingTimeout), LimitOf(self->mSettings.idleTimeout), self->mSettings.keepAlivePings});
             self->mSocket->binary(true);
             self->mState.store(WebSocketReadyState::Open);
             self->Notify([](Handlers& h) {
@@ -184,7 +272,14 @@ private:
 
     void Read() {
         mSocket->async_read(mBuffer, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->Ended(error);
+            if (error) {
+                // The close we started reports the end.
+                if (self->mSentCode) {
+                    self->mReadEnd = error;
+                    return;
+                }
+                return self->Ended(error);
+            }
             const auto data = self->mBuffer.data();
             std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(data.data()),
                                             static_cast<const std::uint8_t*>(data.data()) + data.size());
@@ -225,8 +320,6 @@ private:
 
     // The connection ended after it opened.
     void Ended(beast::error_code error) {
-        if (mState.exchange(WebSocketReadyState::Closed) == WebSocketReadyState::Closed) return;
-        // A write in flight still uses its bytes; its completion drops the rest.
         std::uint16_t code = 1006;
         std::string reason = error.message();
         if (error == websocket::error::closed) {
@@ -236,7 +329,32 @@ private:
         } else if (error == websocket::error::message_too_big) {
             code = 1009;
             reason = "Message too big";
+        } else if (error == websocket::error::bad_frame_payload) {
+            code = 1007;
+        } else if (error == websocket::condition::protocol_violation) {
+            code = 1002;
         }
+        Report(code, std::move(reason));
+    }
+
+    // The closing handshake we started ended.
+    void CloseDone(beast::error_code error) {
+        // The peer's own close crossed ours: its code is the end.
+        if (error && mReadEnd == websocket::error::closed) return Ended(mReadEnd);
+        std::string reason;
+        if (!error) {
+            reason = std::string(mSocket->reason().reason.c_str());
+        } else if (error == beast::error::timeout) {
+            reason = "The closing handshake timed out.";
+        } else {
+            reason = error.message();
+        }
+        Report(*mSentCode, std::move(reason));
+    }
+
+    void Report(std::uint16_t code, std::string reason) {
+        if (mState.exchange(WebSocketReadyState::Closed) == WebSocketReadyState::Closed) return;
+        // A write in flight still uses its bytes; its completion drops the rest.
         beast::error_code ignored;
         beast::get_lowest_layer(*mSocket).socket().close(ignored);
         Notify([code, reason](Handlers& h) {
@@ -246,10 +364,14 @@ private:
 
     // The connect or a handshake failed.
     void Fail(beast::error_code error) {
+        Fail(mOpeningTimedOut ? std::string("The opening handshake timed out.") : error.message());
+    }
+    void Fail(std::string message) {
         if (mState.exchange(WebSocketReadyState::Closed) == WebSocketReadyState::Closed) return;
+        mOpeningTimer.cancel();
         beast::error_code ignored;
         beast::get_lowest_layer(*mSocket).socket().close(ignored);
-        Notify([message = error.message()](Handlers& h) {
+        Notify([message = std::move(message)](Handlers& h) {
             if (h.onError) h.onError(message);
         });
     }
@@ -282,7 +404,13 @@ private:
     const WebSocketSettings mSettings;
     std::shared_ptr<asio::ssl::context> mTls;
     tcp::resolver mResolver;
-    std::unique_ptr<websocket::stream<Stream>> mSocket;
+    asio::steady_timer mOpeningTimer;
+    bool mOpeningTimedOut = false;  // I/O thread
+    std::unique_ptr<Socket> mSocket;
+    websocket::response_type mResponse;
+    // Set once our close frame is queued; the read's end waits for it.
+    std::optional<std::uint16_t> mSentCode;
+    beast::error_code mReadEnd;
     beast::flat_buffer mBuffer;
     std::deque<std::shared_ptr<Outgoing>> mOutgoing;
     std::optional<std::stop_callback<std::function<void()>>> mCancel;

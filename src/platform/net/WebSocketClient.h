@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,19 @@ struct WebSocketSettings {
     // Extra request headers of the opening handshake, sent in this order with
     // the names as given.
     std::vector<std::pair<std::string, std::string>> requestHeaders;
+    // Every peer may stall, so each wait is bounded; zero lifts a limit.
+    // Resolving, TCP, TLS and the upgrade together; past it the connect
+    // fails with one error.
+    std::chrono::milliseconds openingTimeout = std::chrono::seconds(30);
+    // From our close frame (or the one sent for a bad frame) to the peer's
+    // answer and the end of its TCP; past it the end is reported with the
+    // code that was sent.
+    std::chrono::milliseconds closingTimeout = std::chrono::seconds(5);
+    // Silence on an open connection past this ends it with 1006. With
+    // keepAlivePings a ping goes out after half of it, so a live peer's
+    // pong keeps the connection open.
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    bool keepAlivePings = true;
 };
 
 // Runs a notification where the caller wants it (the main thread, say).

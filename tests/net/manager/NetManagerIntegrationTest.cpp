@@ -97,7 +97,7 @@ TEST_F(NetManagerIntegrationThreads, ATcpAndAWebSocketChannelTalkToTheirPeers) {
     ASSERT_TRUE(Logged(6)) << ::testing::PrintToString(log->lines);
     EXPECT_THAT(std::vector<std::string>(log->lines.begin() + 4, log->lines.end()),
                 ::testing::UnorderedElementsAre("closed tcp OperationAborted",
-                                                ::testing::StartsWith("closed ws Closed: StatusCode: ")));
+                                                "closed ws Closed: StatusCode: Normal, Reason: "));
     EXPECT_TRUE(net->DestroyNetChannel("tcp"));
     EXPECT_TRUE(net->DestroyNetChannel(ws));
 }

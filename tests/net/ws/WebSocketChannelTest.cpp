@@ -9,10 +9,12 @@
 
 #include "support/net/ChannelEventLog.h"
 #include "support/net/LoopbackListeners.h"
+#include "support/PoolCounts.h"
 #include "support/TempFolder.h"
 #include "support/TestCertificates.h"
 #include "support/net/TestCodec.h"
 #include "support/WaitUntil.h"
+#include "support/net/RawWebSocketPeer.h"
 #include "support/net/WebSocketTestServer.h"
 
 #include <gmock/gmock.h>
@@ -55,7 +57,7 @@ protected:
         Engine::Console::LogMessageReceived().Remove(consoleToken);
         log.reset();
         FrameworkManager::Shutdown();
-        WebSocketClientSettings() = Sockets::WebSocketSettings();
+        WebSocketClientSettings() = DefaultWebSocketClientSettings();
         Engine::Reset();
     }
 
@@ -149,6 +151,32 @@ TEST_P(WebSocketChannelIntegrationThreads, CloseCodesAndAbortReachTheClosedEvent
     ASSERT_TRUE(Logged(2));
     EXPECT_THAT(log->lines[1], HasSubstr("closed ws "));
     EXPECT_NE(log->lines[1], "closed ws -") << "an end without a close frame carries the transport's error";
+}
+
+TEST_P(WebSocketChannelIntegrationThreads, ALocalCloseThePeerAnswersIsANormalClosure) {
+    auto& ws = Connected(server.Url("/echo"));
+    ws.Close();
+    ASSERT_TRUE(Logged(2));
+    EXPECT_EQ(log->lines[1], "closed ws -");
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+}
+
+TEST_P(WebSocketChannelIntegrationThreads, ARequeuedPackageThatAnAnswerPrunesIsNeitherSentNorReleasedTwice) {
+    auto& ws = Connected(server.Url("/echo"));
+    ws.SetLoginStatus(LoginStatus::OnLine);
+    ws.Send(TestMessage{1, "a"});
+    Frame();
+    // Coming back online queues the cached package again; its echo is then
+    // waiting and prunes it in the update that would send it.
+    ws.SetLoginStatus(LoginStatus::Offline);
+    ws.SetLoginStatus(LoginStatus::OnLine);
+    ASSERT_TRUE(::Testing::WaitUntil([&] { return ws.Buffers().Made() > 0; }, [] { Engine::RunFrame(); },
+                                     std::chrono::seconds(20)));
+    ASSERT_TRUE(Logged(2));
+    for (int i = 0; i < 20; ++i) Frame();
+    for (std::size_t i = 1; i < log->lines.size(); ++i) EXPECT_EQ(log->lines[i], "push ws 1 a");
+    ws.Destroy();
+    EXPECT_EQ(Framework::Testing::PooledInUse<Testing::TestPackage>(), 0);
 }
 
 TEST_P(WebSocketChannelIntegrationThreads, AFragmentedMessageArrivesWhole) {
@@ -318,6 +346,116 @@ TEST_F(WebSocketClientIntegration, WssIsVerifiedAgainstTheTrustedAuthorities) {
 TEST_F(WebSocketClientIntegration, OnlyWsAndWssAddressesAreTaken) {
     EXPECT_EQ(Open("http://127.0.0.1:1/"), "error Only ws and wss addresses are supported.");
     EXPECT_TRUE(onMain);
+}
+
+}  // namespace
+}  // namespace Framework::Net
+
+namespace Framework::Net {
+namespace {
+
+// A peer that keeps the socket open and never answers: every end must come
+// from the client's own limits, set short here.
+class WebSocketAgainstRawPeer : public WebSocketFixture {
+protected:
+    void SetUp() override {
+        WebSocketFixture::SetUp();
+        WebSocketClientSettings().closingTimeout = std::chrono::milliseconds(300);
+    }
+    WebSocketChannel& Connected(const std::string& path) {
+        auto& ws = MakeChannel();
+        ws.Connect({std::make_shared<WebSocketConnectOption>(peer.Url(path), false)});
+        EXPECT_TRUE(Logged(1));
+        EXPECT_EQ(log->lines.front(), "connected ws - 0");
+        return ws;
+    }
+
+    ::Testing::RawWebSocketPeer peer;
+};
+
+TEST_F(WebSocketAgainstRawPeer, ABadFrameSendsItsCodeThenEndsTheChannelWhichReconnects) {
+    struct Case {
+        std::string what;
+        std::string frame;  // hex, as the server sends it
+        std::string code;   // of the client's close frame
+    };
+    const Case cases[] = {
+        {"reserved bits", "c200", "1002"},
+        {"a masked server frame", "828001020304", "1002"},
+        {"invalid UTF-8 in text", "8102c328", "1007"},
+        {"a 2^63 length", "827f8000000000000000", "1009"},
+        {"a control frame over 125 bytes", "897e007e" + std::string(252, '0'), "1002"},
+        {"a fragmented control frame", "0900", "1002"},
+        {"a reserved opcode", "8300", "1002"},
+        {"a stray continuation", "8000", "1002"},
+        {"a bad close payload", "880100", "1002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->lines.clear();
+        const std::string path = "/hold/" + c.frame;
+        auto& ws = Connected(path);
+        EXPECT_EQ(peer.NextReport(), "close " + path + " " + c.code);
+        ASSERT_TRUE(Logged(2));
+        EXPECT_THAT(log->lines[1], ::testing::StartsWith("closed ws "));
+        EXPECT_NE(log->lines[1], "closed ws -") << "a bad frame is no normal closure";
+        EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+        EXPECT_EQ(peer.NextReport(), "eof " + path) << "the client lets the held socket go";
+        ws.ReConnect();
+        ASSERT_TRUE(Logged(3));
+        EXPECT_EQ(log->lines[2], "connected ws - 1");
+        channel->Destroy();
+        EXPECT_EQ(peer.NextReport(), "close " + path + " " + c.code);
+        EXPECT_EQ(peer.NextReport(), "eof " + path);
+    }
+}
+
+TEST_F(WebSocketAgainstRawPeer, OurCloseThatIsNeverAnsweredEndsAsSentAndTheChannelReconnects) {
+    auto& ws = Connected("/hold/-");
+    ws.Close();
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::Closing);
+    ASSERT_TRUE(Logged(2));
+    EXPECT_EQ(log->lines[1], "closed ws -") << "the close we sent was 1000";
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+    EXPECT_EQ(peer.NextReport(), "close /hold/- 1000");
+    EXPECT_EQ(peer.NextReport(), "eof /hold/-");
+    ws.ReConnect();
+    ASSERT_TRUE(Logged(3));
+    EXPECT_EQ(log->lines[2], "connected ws - 1");
+}
+
+TEST_F(WebSocketAgainstRawPeer, ACommonChannelsCloseFreesItsClientWhenTheCloseIsNeverAnswered) {
+    auto sockets = std::make_shared<SocketManager>();
+    sockets->SetWebSocketType(&WsConnection::Make);
+    common = std::make_unique<CommonChannel>("common");
+    common->SetMeta(sockets, ChannelType::WebSocket);
+    common->AddDecoderAsyncHandler(&codec.async);
+    common->AddEncoderAsyncHandler(&codec.async);
+    common->AddSendPreProcesHandler(&codec);
+    common->Connect({std::make_shared<WebSocketConnectOption>(peer.Url("/hold/-"))});
+    ASSERT_TRUE(Logged(1));
+    EXPECT_EQ(log->lines[0], "connected common - 0");
+    common->Close();
+    EXPECT_EQ(peer.NextReport(), "close /hold/- 1000");
+    EXPECT_TRUE(FramesUntil([] { return Sockets::WebSocketClient::LiveCount() == 0; }));
+    EXPECT_EQ(peer.NextReport(), "eof /hold/-");
+}
+
+TEST_F(WebSocketAgainstRawPeer, ASilentPeerEndsTheConnectionAfterTheIdleLimit) {
+    WebSocketClientSettings().idleTimeout = std::chrono::milliseconds(400);
+    auto& ws = Connected("/hold/-");
+    ASSERT_TRUE(Logged(2));
+    EXPECT_THAT(log->lines[1], ::testing::StartsWith("closed ws "));
+    EXPECT_NE(log->lines[1], "closed ws -");
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
+}
+
+TEST_F(WebSocketAgainstRawPeer, AnAnswerNamingAnExtensionNeverOfferedFailsTheConnect) {
+    auto& ws = MakeChannel();
+    ws.Connect({std::make_shared<WebSocketConnectOption>(peer.Url("/deflate"), false)});
+    ASSERT_TRUE(Logged(1));
+    EXPECT_EQ(log->lines[0], "connected ws The server accepted an extension that was not offered. 0");
+    EXPECT_EQ(ws.State(), WebSocketChannel::WebSocketState::None);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HttpTest {
@@ -263,6 +265,76 @@ TEST_F(HttpClientIntegrationThreads, APortNobodyListensOnFailsTheConnection) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->failure, HttpFailure::Connection);
     EXPECT_FALSE(outcome->error.empty());
+}
+
+// Answers one connection on 127.0.0.1 with `answer` once the request's head
+// has arrived, then closes it.
+class OneAnswerPeer {
+public:
+    explicit OneAnswerPeer(std::string answer) : mListener(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(mListener, 1) != 0 ||
+            ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("the answering peer could not listen");
+        }
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this, answer = std::move(answer)] {
+            const int connection = ::accept(mListener, nullptr, nullptr);
+            if (connection < 0) return;
+            std::string head;
+            char buffer[1024];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                head.append(buffer, static_cast<std::size_t>(n));
+            }
+            (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::close(connection);
+        });
+    }
+    ~OneAnswerPeer() {
+        ::shutdown(mListener, SHUT_RDWR);
+        mThread.join();
+        ::close(mListener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/"; }
+
+private:
+    int mListener;
+    int mPort = 0;
+    std::thread mThread;
+};
+
+TEST_F(HttpClientIntegrationThreads, ContentLengthsThatDisagreeFailTheRequest) {
+    struct Case {
+        const char* lengths;  // the header lines
+        bool framed;
+    };
+    const Case cases[] = {
+        {"Content-Length: 5\r\n", true},
+        {"Content-Length: 5\r\nContent-Length: 5\r\n", true},
+        {"Content-Length: 5, 5\r\n", true},
+        {"Content-Length: 5\r\nContent-Length: 3\r\n", false},
+        {"Content-Length: 3\r\nContent-Length: 5\r\n", false},
+        {"Content-Length: 5, 3\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lengths);
+        OneAnswerPeer peer(std::string("HTTP/1.1 200 OK\r\n") + c.lengths + "Connection: close\r\n\r\nhello");
+        const Http::HttpOutcome outcome = Testing::Fetch(Get(peer.Url()));
+        ASSERT_TRUE(outcome);
+        if (c.framed) {
+            EXPECT_EQ(outcome->failure, HttpFailure::None) << outcome->error;
+            EXPECT_EQ(std::string(outcome->body.begin(), outcome->body.end()), "hello");
+        } else {
+            EXPECT_EQ(outcome->failure, HttpFailure::Connection);
+            EXPECT_EQ(outcome->error, "The response's Content-Length is invalid or given twice with different values.");
+            EXPECT_TRUE(outcome->body.empty());
+        }
+    }
 }
 
 TEST_F(HttpClientIntegrationThreads, TlsPeersAreVerifiedAgainstTheTrustedAuthorities) {
