@@ -4,7 +4,6 @@
 #include "chat/models/CConstants.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace Lumenbay::Chat::Controller {
@@ -108,18 +107,16 @@ std::int32_t ChatSDKController::CountKeptUnread(std::int32_t channelType, const 
                                                 std::int32_t enough) {
     const auto found = mChatData.find(channelId);
     if (found == mChatData.end() || !found->second) return 0;
-    const std::set<const Models::CMessage*> fresh = [&] {
-        std::set<const Models::CMessage*> held;
-        for (const auto& m : batch) held.insert(m.get());
-        return held;
-    }();
+    const auto fresh = [&batch](const Models::CMessage* m) {
+        return std::any_of(batch.begin(), batch.end(), [m](const CMessagePtr& b) { return b.get() == m; });
+    };
     // New messages gather at the end: walking back, the count is usually
     // settled after the unread ones, whatever the cap.
     std::int32_t kept = 0;
     const auto& list = *found->second;
     for (auto it = list.rbegin(); it != list.rend() && kept < enough; ++it) {
         const auto& m = *it;
-        if (!m || !m->MessageInfo() || !m->MessageInfo()->has_commonpart() || fresh.contains(m.get())) continue;
+        if (!m || !m->MessageInfo() || !m->MessageInfo()->has_commonpart() || fresh(m.get())) continue;
         const auto& common = m->MessageInfo()->commonpart();
         if (common.deletetype() == 2 || m->MessageID() <= readMark || IsSelfMessage(m->Uid())) continue;
         if (NeedsBlockMsg(channelType, common.senderuserid())) continue;
