@@ -134,6 +134,26 @@ void BM_QueueTransportStoresCounters(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The growth with the history cap raised to the number of pushes: every
+// push is kept, so the cost per push must not rise with what is held.
+void BM_PushGrowthCapRaised(benchmark::State& state) {
+    Engine::Reset();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto frames = Burst(count, 1);
+        auto client = std::make_unique<Client>(static_cast<std::int32_t>(count));
+        state.ResumeTiming();
+        client->Feed(std::move(frames));
+        state.PauseTiming();
+        if (client->controller->GetChatData(Chat::Models::ChannelType::WorldChat, "C7_serverId_w1").size() != count)
+            state.SkipWithError("not every push was kept");
+        client.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // Bytes held per message: every pushed message kept by the stores and the
 // controller, beside the decoded pushes kept in a vector.
 void BM_HeldBytesPerMessage(benchmark::State& state) {
@@ -167,6 +187,7 @@ void BM_HeldBytesPerMessage(benchmark::State& state) {
 
 BENCHMARK(BM_BareDecode)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueTransportStoresCounters)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushGrowthCapRaised)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldBytesPerMessage)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -171,7 +171,10 @@ int Run(const Options& options) {
         Corvel::Dev::DevServer::Options serverOptions;
         serverOptions.contentFolder = CORVEL_SAMPLE_CONTENT_HOST;
         serverOptions.bytesPerSecond = kEmbeddedBytesPerSecond;
-        serverOptions.log = [](std::string_view line) { std::cerr << "[corvel-devserver] " << line << std::endl; };
+        // One write per line: the server's threads share the terminal with the client's output.
+        serverOptions.log = [](std::string_view line) {
+            std::cerr << ("[corvel-devserver] " + std::string(line) + "\n") << std::flush;
+        };
         std::string secret = NewChatSecret();
         serverOptions.chat = std::make_shared<Corvel::Dev::ChatService>(kEmbeddedChatAppId, secret, serverOptions.log);
         devServer = std::make_unique<Corvel::Dev::DevServer>(std::move(serverOptions));

@@ -98,17 +98,25 @@ std::string ChatService::Sign(std::string_view appId, std::string_view roleId, s
 }
 
 bool ChatService::CheckOpening(const Headers& headers) const {
+    // HTTP field names are case-insensitive: keyed by their lower case.
+    const auto lower = [](std::string_view name) {
+        std::string folded(name);
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return folded;
+    };
     std::map<std::string, std::string> values;
-    for (const auto& [name, value] : headers) values.emplace(name, value);
+    for (const auto& [name, value] : headers) values.emplace(lower(name), value);
+    const auto value = [&](std::string_view name) -> const std::string& { return values[lower(name)]; };
     for (const char* name : kHeaderNames) {
-        const auto it = values.find(name);
+        const auto it = values.find(lower(name));
         if (it == values.end() || it->second.empty()) return false;
     }
     std::int64_t appId = 0, roleId = 0, signTime = 0;
-    if (!ParseInt64(values["appId"], appId) || appId != mAppId) return false;
-    if (!ParseInt64(values["roleId"], roleId) || !ParseInt64(values["signTime"], signTime)) return false;
-    const std::string expected = Sign(values["appId"], values["roleId"], values["signTime"], mSecret);
-    const std::string& given = values["sign"];
+    if (!ParseInt64(value("appId"), appId) || appId != mAppId) return false;
+    if (!ParseInt64(value("roleId"), roleId) || !ParseInt64(value("signTime"), signTime)) return false;
+    const std::string expected = Sign(value("appId"), value("roleId"), value("signTime"), mSecret);
+    const std::string& given = value("sign");
     return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
 }
 

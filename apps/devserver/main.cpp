@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
             Usage(2);
         }
     }
-    options.log = [](std::string_view line) { std::cout << "[corvel-devserver] " << line << std::endl; };
+    // One write per line: the server's threads log at once.
+    options.log = [](std::string_view line) { std::cout << ("[corvel-devserver] " + std::string(line) + "\n") << std::flush; };
 
     sigset_t signals;
     sigemptyset(&signals);

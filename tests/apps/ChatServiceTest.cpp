@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -40,6 +42,11 @@ TEST(ChatService, TheOpeningNeedsEveryHeaderTheAppIdAndTheSign) {
                                     {"requestId", "1"},   {"signTime", "1700000000000"}, {"sign", sign}};
     };
     EXPECT_TRUE(service.CheckOpening(good()));
+    for (const auto fold : {::tolower, ::toupper}) {
+        auto headers = good();
+        for (auto& [n, v] : headers) std::transform(n.begin(), n.end(), n.begin(), fold);
+        EXPECT_TRUE(service.CheckOpening(headers)) << headers.front().first;
+    }
     // md5(md5("742") + "1700000000000" + "secret"), by md5sum.
     EXPECT_EQ(ChatService::Sign("7", "42", "1700000000000", "secret"), "59a7cd61f8d1d30bf0f753d1c0ebd251");
 

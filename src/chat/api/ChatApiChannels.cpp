@@ -345,6 +345,11 @@ void ChatApiImpl::HandleNewMessagePush(const Protobuf::NewMessagePush& push) {
     if (!mMessageData) return;
     std::shared_ptr<Protobuf::SenderInfo> sender;
     if (push.has_senderinfo()) sender = std::make_shared<Protobuf::SenderInfo>(push.senderinfo());
+    // A message the store already holds (a push after a history page that
+    // had it) is shown and counted once.
+    const bool held = push.messageinfo().has_serverpart() &&
+                      mMessageData->HasMessage(push.messageinfo().commonpart().channelid(),
+                                               push.messageinfo().serverpart().messageid());
     auto message = mMessageData->OnPushNewMessage(Protobuf::NewMessagePush(push));
     const auto& common = message->commonpart();
     const std::string channelId = common.channelid();
@@ -358,6 +363,7 @@ void ChatApiImpl::HandleNewMessagePush(const Protobuf::NewMessagePush& push) {
         mChannelData->JoinChannel(channelType, channelId);
         ReqHistoryMsgByChannelId(channelType, channelId, [](bool) {}, {});
     }
+    if (held) return;
     OnChatMessageChange(channelType, channelId, MessageChangeType::Push, list, newMessage, sender, nullptr);
 }
 

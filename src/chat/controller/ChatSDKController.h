@@ -292,6 +292,10 @@ private:
                            const CMessageList& messages = {}, std::optional<std::size_t> formerLength = std::nullopt,
                            const CMessageList& deleted = {});
     void RecountUnread(std::int32_t channelType, const std::string& channelId);
+    // The visible unread messages of others the channel keeps outside
+    // `batch`, counted no further than `enough`.
+    std::int32_t CountKeptUnread(std::int32_t channelType, const std::string& channelId, const CMessageList& batch,
+                                 std::int64_t readMark, std::int32_t enough);
     void TriggerChatRedSync(std::int32_t channel, const std::string& channelId);
     void PerformUpdateReadMark(const std::string& channelId, std::int64_t messageId, Api::Success<bool> onSuccess);
     void UpdateReportRemainTimes();
@@ -328,6 +332,8 @@ private:
     std::map<std::string, CMessageListPtr> mChannelUnreadRedPacket;
     std::int32_t mReportRemainingTimes = DefaultReportRemaining;
     Engine::OneShotTimer::Handle mUpdateUserTimer;
+    // Rises with every profile update; only the latest one's send goes out.
+    std::uint64_t mUpdateUserGeneration = 0;
     // Expiries that come after the controller is gone touch nothing.
     std::shared_ptr<int> mControllerAlive = std::make_shared<int>(0);
 };

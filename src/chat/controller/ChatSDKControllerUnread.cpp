@@ -4,7 +4,6 @@
 #include "chat/models/CConstants.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace Lumenbay::Chat::Controller {
@@ -80,16 +79,7 @@ void ChatSDKController::RefreshUnreadData(bool isInit, std::int32_t channelType,
                 redPackets->erase(redPackets->begin() + i);
         }
         atMeCount = static_cast<std::int32_t>(atMe->size());
-        // Dropped messages may have been counted: what is left caps the count.
-        const std::set<const Models::CMessage*> batch = [&] {
-            std::set<const Models::CMessage*> held;
-            for (const auto& m : messages) held.insert(m.get());
-            return held;
-        }();
-        std::int32_t keptUnread = 0;
-        for (const auto& m : PerformGetChatData(channelType, channelId))
-            keptUnread += !batch.contains(m.get()) && isNew(m) && !IsSelfMessage(m->Uid());
-        unread = std::min(unread, keptUnread);
+        unread = std::min(unread, CountKeptUnread(channelType, channelId, messages, readMark, unread));
     }
     for (const auto& message : messages) {
         if (!message || !isNew(message)) continue;
@@ -110,6 +100,29 @@ void ChatSDKController::RefreshUnreadData(bool isInit, std::int32_t channelType,
     if (channelType == Type(ChannelType::PrivateChat) && !HasCurrentPrivateSession(channelId))
         GetPrivateSessions([](const std::vector<Models::CPrivateSession>&) {});
     TriggerChatRedSync(channelType, channelId);
+}
+
+std::int32_t ChatSDKController::CountKeptUnread(std::int32_t channelType, const std::string& channelId,
+                                                const CMessageList& batch, std::int64_t readMark,
+                                                std::int32_t enough) {
+    const auto found = mChatData.find(channelId);
+    if (found == mChatData.end() || !found->second) return 0;
+    const auto fresh = [&batch](const Models::CMessage* m) {
+        return std::any_of(batch.begin(), batch.end(), [m](const CMessagePtr& b) { return b.get() == m; });
+    };
+    // New messages gather at the end: walking back, the count is usually
+    // settled after the unread ones, whatever the cap.
+    std::int32_t kept = 0;
+    const auto& list = *found->second;
+    for (auto it = list.rbegin(); it != list.rend() && kept < enough; ++it) {
+        const auto& m = *it;
+        if (!m || !m->MessageInfo() || !m->MessageInfo()->has_commonpart() || fresh(m.get())) continue;
+        const auto& common = m->MessageInfo()->commonpart();
+        if (common.deletetype() == 2 || m->MessageID() <= readMark || IsSelfMessage(m->Uid())) continue;
+        if (NeedsBlockMsg(channelType, common.senderuserid())) continue;
+        ++kept;
+    }
+    return kept;
 }
 
 void ChatSDKController::RecountUnread(std::int32_t channelType, const std::string& channelId) {

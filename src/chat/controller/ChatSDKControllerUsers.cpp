@@ -26,13 +26,15 @@ void ChatSDKController::UpdateUserInfo(const Protobuf::UserInfo& userInfo, bool 
                                        Api::Success<const Protobuf::UserInfo&> onSuccess) {
     mUpdateUserTimer.Cancel();
     mUpdateUserTimer = {};
+    // An expiry may already have queued its send; a newer call withdraws it.
+    const std::uint64_t generation = ++mUpdateUserGeneration;
     if (immediate) return SendUserInfo(userInfo, std::move(onSuccess));
     // The expiry only hands the send to the main thread, where requests live.
     auto& dispatcher = Common::Dispatcher::MainThreadDispatcher::Instance();
     mUpdateUserTimer = Engine::OneShotTimer::Start(
-        UpdateDelay, [this, alive = std::weak_ptr<int>(mControllerAlive), userInfo, onSuccess, &dispatcher] {
-            dispatcher.Enqueue([this, alive, userInfo, onSuccess] {
-                if (alive.lock()) SendUserInfo(userInfo, onSuccess);
+        UpdateDelay, [this, alive = std::weak_ptr<int>(mControllerAlive), generation, userInfo, onSuccess, &dispatcher] {
+            dispatcher.Enqueue([this, alive, generation, userInfo, onSuccess] {
+                if (alive.lock() && generation == mUpdateUserGeneration) SendUserInfo(userInfo, onSuccess);
             });
         });
 }

@@ -60,6 +60,9 @@ ChatWebSocket::ChatWebSocket(std::string url, std::vector<std::pair<std::string,
     settings.caFile = std::move(options.caFile);
     settings.maxMessageSize = options.maxMessageSize;
     settings.requestHeaders = std::move(headers);
+    settings.openingTimeout = options.openingTimeout;
+    settings.idleTimeout = options.idleTimeout;
+    settings.keepAlivePings = true;
     mClient = Sockets::WebSocketClient::Create(
         std::move(url), [shared = mShared](std::function<void()> notification) { shared->Push(std::move(notification)); },
         std::move(settings));

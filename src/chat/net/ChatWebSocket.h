@@ -2,6 +2,7 @@
 
 #include "chat/net/IWebSocket.h"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -31,6 +32,12 @@ public:
         // system store.
         std::string caFile;
         std::size_t maxMessageSize = 4 * 1024 * 1024;
+        // A server that accepts and never answers the opening: past this the
+        // opening fails (an error, then an abnormal close).
+        std::chrono::milliseconds openingTimeout = std::chrono::seconds(10);
+        // Silence on an open connection, keep-alive pings unanswered, past
+        // this ends it as an abnormal close (a half-open link).
+        std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
     };
 
     ChatWebSocket(std::string url, std::vector<std::pair<std::string, std::string>> headers, Options options);

@@ -35,8 +35,7 @@ std::vector<ChannelKey> ChannelData::GroupChannels() const {
 }
 
 bool ChannelData::IsInChannel(std::int32_t channelType, std::string_view channelId) const {
-    return std::any_of(mChannelIds.begin(), mChannelIds.end(),
-                       [&](const ChannelKey& key) { return Matches(key, channelType, channelId); });
+    return mJoined.contains(ChannelKey(static_cast<ChannelType>(channelType), std::string(channelId)));
 }
 
 std::int32_t ChannelData::GetFixedChannelCount() const {
@@ -58,13 +57,15 @@ std::vector<std::string> ChannelData::GetChannelIds(std::int32_t type) const {
 }
 
 void ChannelData::JoinChannel(std::int32_t channelType, std::string channelId, ChannelDataPtr channelData) {
-    if (IsInChannel(channelType, channelId)) return;
-    if (channelData) mChannelDataMap[channelId] = std::move(channelData);
-    mChannelIds.emplace_back(static_cast<ChannelType>(channelType), std::move(channelId));
+    ChannelKey key(static_cast<ChannelType>(channelType), std::move(channelId));
+    if (!mJoined.insert(key).second) return;
+    if (channelData) mChannelDataMap[key.ChannelId()] = std::move(channelData);
+    mChannelIds.push_back(std::move(key));
 }
 
 void ChannelData::ExitChannel(std::int32_t channelType, std::string_view channelId) {
-    std::erase_if(mChannelIds, [&](const ChannelKey& key) { return Matches(key, channelType, channelId); });
+    if (mJoined.erase(ChannelKey(static_cast<ChannelType>(channelType), std::string(channelId))))
+        std::erase_if(mChannelIds, [&](const ChannelKey& key) { return Matches(key, channelType, channelId); });
     if (auto it = mChannelDataMap.find(std::string(channelId)); it != mChannelDataMap.end()) mChannelDataMap.erase(it);
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Lumenbay::Chat::Storage {
@@ -58,12 +59,17 @@ public:
     bool HasGroupOwnerOrAdminPermission(std::string_view channelId, std::int64_t uid) const;
 
     // Forgets the joined channels only.
-    void Clear() { mChannelIds.clear(); }
+    void Clear() {
+        mChannelIds.clear();
+        mJoined.clear();
+    }
 
 private:
     const Protobuf::ChannelData* FindGroup(std::string_view channelId) const;
 
     std::vector<Models::ChannelKey> mChannelIds;
+    // The same keys, for lookups that every push makes.
+    std::unordered_set<Models::ChannelKey> mJoined;
     std::map<std::string, ChannelDataPtr> mChannelDataMap;
     std::map<std::string, Protobuf::UserChannelSetting> mChannelSetting;
     std::set<std::string> mStayOnTopChannelIds;

@@ -34,8 +34,15 @@ void MessageData::MergedIds::Add(std::int64_t id, bool local) {
     if (!local) ++server[id];
 }
 
-void MessageData::MergedIds::SortAndTrim(std::size_t limit) {
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+void MessageData::MergedIds::Insert(std::int64_t id, bool local) {
+    // After the equal ids already held, as a stable sort would place it;
+    // a new tail costs nothing more than an append.
+    const auto at = std::upper_bound(order.begin(), order.end(), id, [](std::int64_t v, const Entry& e) { return v < e.id; });
+    order.insert(at, {id, local});
+    if (!local) ++server[id];
+}
+
+void MessageData::MergedIds::Trim(std::size_t limit) {
     if (order.size() <= limit) return;
     const auto cut = order.begin() + static_cast<std::ptrdiff_t>(order.size() - limit);
     for (auto it = order.begin(); it != cut; ++it) {
@@ -198,17 +205,21 @@ MessageData::CMessageListPtr MessageData::DoMerge(const std::string& channelId, 
                 if (!message || !message->has_serverpart()) continue;
                 const std::int64_t id = message->serverpart().messageid();
                 if (!local && ids.Contains(id)) continue;
-                if (auto found = sender(*message)) stored->push_back(std::make_shared<CMessage>(message, std::move(found)));
-                ids.Add(id, local);
+                if (auto found = sender(*message)) {
+                    // The stored list stays in id order: each message goes in
+                    // after the equal ids, so a push (the new tail) appends.
+                    const auto at = std::upper_bound(stored->begin(), stored->end(), id,
+                                                     [](std::int64_t v, const Models::CMessagePtr& m) { return v < m->MessageID(); });
+                    stored->insert(at, std::make_shared<CMessage>(message, std::move(found)));
+                }
+                ids.Insert(id, local);
             } catch (const std::exception& e) {
                 LogUtil::Error(e.what());
             }
         }
-        std::stable_sort(stored->begin(), stored->end(),
-                         [](const Models::CMessagePtr& a, const Models::CMessagePtr& b) { return a->MessageID() < b->MessageID(); });
         const auto limit = static_cast<std::size_t>(std::max(GetChannelHistoryCount(channelType), 0));
         if (stored->size() > limit) stored->erase(stored->begin(), stored->end() - static_cast<std::ptrdiff_t>(limit));
-        ids.SortAndTrim(limit);
+        ids.Trim(limit);
         return stored;
     }
 
@@ -284,6 +295,11 @@ Models::CMessageList MessageData::OnDeleteMessage(const Protobuf::DeleteMsgPush*
         deleted.push_back(*found);
     }
     return deleted;
+}
+
+bool MessageData::HasMessage(const std::string& channelId, std::int64_t messageId) const {
+    const auto found = mChannelHistoryMsgIdSetMap.find(channelId);
+    return found != mChannelHistoryMsgIdSetMap.end() && found->second.Contains(messageId);
 }
 
 MessageData::CMessageListPtr MessageData::GetHistoryChatMessageList(const std::string& channelId) const {

@@ -72,6 +72,9 @@ public:
     // and gives them; they stay in the store.
     Models::CMessageList OnDeleteMessage(const Protobuf::DeleteMsgPush* data);
 
+    // Whether the channel's store holds a server message of that id (the
+    // duplicate test merging applies).
+    bool HasMessage(const std::string& channelId, std::int64_t messageId) const;
     // The stored list itself; none without messages.
     CMessageListPtr GetHistoryChatMessageList(const std::string& channelId) const;
 
@@ -95,7 +98,10 @@ private:
 
         bool Contains(std::int64_t id) const { return server.contains(id); }
         void Add(std::int64_t id, bool local);
-        void SortAndTrim(std::size_t limit);
+        // Keeps `order` ascending.
+        void Insert(std::int64_t id, bool local);
+        // Drops the lowest ids beyond `limit`; `order` must be ascending.
+        void Trim(std::size_t limit);
     };
 
     using Senders = std::map<std::int64_t, Storage::UserData::SenderPtr>;

@@ -4,7 +4,8 @@ namespace Framework {
 
 namespace {
 std::atomic<Clock*> gCurrent{nullptr};
-}
+std::atomic<Clock::ChangeListener> gListener{nullptr};
+}  // namespace
 
 Clock& Clock::System() noexcept {
     static SystemClock clock;
@@ -18,6 +19,13 @@ Clock& Clock::Current() noexcept {
 
 void Clock::SetCurrent(Clock* clock) noexcept {
     gCurrent.store(clock == &System() ? nullptr : clock, std::memory_order_release);
+    NotifyChanged();
+}
+
+void Clock::SetChangeListener(ChangeListener listener) noexcept { gListener.store(listener, std::memory_order_release); }
+
+void Clock::NotifyChanged() noexcept {
+    if (auto listener = gListener.load(std::memory_order_acquire)) listener();
 }
 
 std::int64_t SystemClock::MonotonicNanoseconds() const {

@@ -24,6 +24,14 @@ public:
     // outlive its installation.
     static void SetCurrent(Clock* clock) noexcept;
     static Clock& System() noexcept;
+
+    // Called, on the changing thread, whenever the current clock is replaced
+    // or a manual clock is moved, so that a thread sleeping until a time on
+    // the process clock can wake and look again. One listener; it must
+    // outlive the process and take no lock the changer may hold.
+    using ChangeListener = void (*)() noexcept;
+    static void SetChangeListener(ChangeListener listener) noexcept;
+    static void NotifyChanged() noexcept;
 };
 
 class SystemClock final : public Clock {
@@ -44,8 +52,12 @@ public:
     void Advance(std::chrono::nanoseconds by) {
         mMonoNs += by.count();
         mUnixMs += std::chrono::duration_cast<std::chrono::milliseconds>(by).count();
+        NotifyChanged();
     }
-    void SetUnixMilliseconds(std::int64_t value) { mUnixMs = value; }
+    void SetUnixMilliseconds(std::int64_t value) {
+        mUnixMs = value;
+        NotifyChanged();
+    }
 
 private:
     std::atomic<std::int64_t> mMonoNs{0};

@@ -240,6 +240,26 @@ TEST_F(ChatApiTest, ServerErrorsReachOnErrorWithTheirTexts) {
     }
 }
 
+TEST_F(ChatApiTest, AnAnswerOfAnotherTypeStillEndsTheRequest) {
+    LoggedIn();
+    Deliver("InitPush", Protobuf::InitPush());
+    // The login road's configuration request, answered with a join answer.
+    Answer("ConfigReq", "JoinChannelRet", Protobuf::JoinChannelRet());
+    ASSERT_EQ(client.errors.size(), 1u);
+    EXPECT_EQ(client.errors[0].first, CError::NotLogin.Code());
+    EXPECT_EQ(client.errors[0].second, CError::NotLogin.Message());
+    EXPECT_FALSE(HasPending("JoinChannelReq"));
+
+    int successes = 0;
+    std::vector<std::int32_t> codes;
+    client.SendRequest<Protobuf::ConfigRet>(
+        "ConfigReq", Protobuf::ConfigReq(), [&](const Protobuf::ConfigRet&) { ++successes; },
+        [&](const CError& e) { codes.push_back(e.Code()); });
+    Answer("ConfigReq", "WSPingRet", Protobuf::WSPingRet());
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(codes, std::vector<std::int32_t>{CError::NotLogin.Code()});
+}
+
 TEST_F(ChatApiTest, CareAboutSuccessDecidesWhereAFailedAnswerGoes) {
     LoggedIn();
     for (const bool care : {false, true}) {

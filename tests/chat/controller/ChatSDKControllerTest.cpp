@@ -98,6 +98,35 @@ TEST_F(ChatSDKControllerTest, PushesAreFilteredBlockedAndCounted) {
     }
 }
 
+// Over the wire: the core and the controller see one message once.
+TEST_F(ChatSDKControllerTest, AMessagePushedAgainIsKeptAndCountedOnce) {
+    struct Case {
+        const char* name;
+        bool historyFirst;  // else the push itself comes twice
+    };
+    for (const Case c : {Case{"push after a page that held it", true}, Case{"the same push twice", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string channel = World() + (c.historyFirst ? "h" : "p");
+        client.ChannelData()->JoinChannel(1, channel);
+        if (c.historyFirst) {
+            client.ReqHistoryMsg(1, {4, 5}, [](bool) {}, {}, false);
+            AnswerPage(1, channel);
+            ASSERT_EQ(Unread(channel), 2);
+        }
+        Protobuf::NewMessagePush push;
+        *push.mutable_messageinfo() = Message(5, 1, channel);
+        push.mutable_senderinfo()->set_userid(77);
+        Deliver("NewMessagePush", push);
+        Deliver("NewMessagePush", push);
+        EXPECT_EQ(IdsOf(client.GetChatData(ChannelType::WorldChat, channel)), c.historyFirst ? (Ids{4, 5}) : (Ids{5}));
+        EXPECT_EQ(Unread(channel), c.historyFirst ? 2 : 1);
+        // A new message still counts.
+        *push.mutable_messageinfo() = Message(6, 1, channel);
+        Deliver("NewMessagePush", push);
+        EXPECT_EQ(Unread(channel), c.historyFirst ? 3 : 2);
+    }
+}
+
 class ControllerNoAllianceTest : public ChatSDKControllerTest {
 protected:
     std::string Alliance() const override { return ""; }

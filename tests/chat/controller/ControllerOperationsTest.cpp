@@ -384,6 +384,22 @@ TEST_F(ControllerOperationsTest, DelayedProfileUpdatesSendOnlyTheLast) {
     Engine::OneShotTimer::FireDue();
     Engine::RunFrame();
     EXPECT_EQ(CountSent("UpdateUserInfoReq"), 2);
+
+    // Even when the delayed one's expiry has already queued its send.
+    auto older = User(Self, "88");
+    older.set_username("older");
+    client.UpdateUserInfo(older);
+    clock.Advance(2s);
+    EXPECT_EQ(Engine::OneShotTimer::FireDue(), 1);
+    auto newer = User(Self, "88");
+    newer.set_username("newer");
+    client.UpdateUserInfo(newer, true);
+    Engine::RunFrame();
+    ASSERT_EQ(CountSent("UpdateUserInfoReq"), 3);
+    Protobuf::UpdateUserInfoReq last;
+    for (std::size_t i = 0; i < Socket().sent.size(); ++i)
+        if (Socket().Sent(i).msgid() == "UpdateUserInfoReq") last.ParseFromString(Socket().Sent(i).msgdata());
+    EXPECT_EQ(last.userinfo().username(), "newer");
 }
 
 TEST_F(ControllerOperationsTest, ReportsCountDown) {

@@ -6,11 +6,19 @@
 #include "support/Command.h"
 #include "support/TempFolder.h"
 #include "support/chat/ChatServer.h"
+#include "support/net/RawWebSocketPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Lumenbay::Chat::Net::Websocket {
 namespace {
@@ -23,11 +31,16 @@ using nlohmann::json;
 class ChatTransportIntegrationThreads : public Chat::Testing::ChatFrameFixture {
 protected:
     std::shared_ptr<Transport> Make(ChatServer& server, std::string caFile = {}) {
-        auto config = Chat::Testing::TestConfig(server.Url());
+        ChatWebSocket::Options options;
+        options.caFile = std::move(caFile);
+        return Make(server.Url(), std::move(options));
+    }
+    std::shared_ptr<Transport> Make(const std::string& serverUrl, ChatWebSocket::Options options) {
+        auto config = Chat::Testing::TestConfig(serverUrl);
         auto transport = Transport::Create(
             config, [this](std::shared_ptr<const Models::IResponse<Object>> push) { pushes.push_back(push); },
-            [this, caFile](const std::string& url, const Headers& headers) -> std::shared_ptr<IWebSocket> {
-                auto socket = std::make_shared<ChatWebSocket>(url, headers, ChatWebSocket::Options{caFile});
+            [this, options](const std::string& url, const Headers& headers) -> std::shared_ptr<IWebSocket> {
+                auto socket = std::make_shared<ChatWebSocket>(url, headers, options);
                 made.push_back(socket);
                 return socket;
             },
@@ -210,26 +223,81 @@ TEST_F(ChatTransportIntegrationThreads, OneHeartbeatAfterOpenAndNoneAfterAnEarly
     EXPECT_EQ(server.Frames("WSPingReq").size(), 1u);
 }
 
-TEST_F(ChatTransportIntegrationThreads, ARejectedOpeningGivesErrorCloseAndTwoReconnects) {
-    ChatServer server;
-    server.Command({{"cmd", "reject"}, {"status", 401}});
-    auto transport = Make(server);
-    int errors = 0, closes = 0;
-    WebSocketCloseCode code = WebSocketCloseCode::NotSet;
-    auto socket = made.back().lock();
-    auto onError = socket->OnError().Subscribe([&](const std::string&) { ++errors; });
-    auto onClose = socket->OnClose().Subscribe([&](WebSocketCloseCode c) {
-        EXPECT_EQ(errors, 1) << "the error comes first";
-        ++closes;
-        code = c;
-    });
-    const auto connected = transport->Connect();
-    PumpUntil([&] { return connected.IsDone(); });
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(code, WebSocketCloseCode::Abnormal);
-    Wait(5100ms);
-    EXPECT_EQ(reconnects, 2);
+// A port that takes TCP connections and never answers: listening, it never
+// accepts, so the system completes each connection and nothing more.
+class SilentListener {
+public:
+    SilentListener() {
+        mSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(mSocket, 8) != 0 || ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no silent listener");
+        mPort = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(mSocket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(mPort) + "/chat"; }
+
+private:
+    int mSocket = -1;
+    int mPort = 0;
+};
+
+// Each way an opening or a link can fail ends in one error (for a failed
+// opening), one abnormal close, the end of Connect and two reconnects.
+TEST_F(ChatTransportIntegrationThreads, FailedOpeningsAndDeadLinksCloseAndReconnect) {
+    struct Case {
+        const char* name;
+        bool opens;  // a dead link after the opening, else a failed opening
+    };
+    const Case cases[] = {{"rejected opening", false}, {"server that never answers the opening", false},
+                          {"link that goes silent once open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ChatServer> server;
+        std::optional<SilentListener> silent;
+        std::optional<::Testing::RawWebSocketPeer> raw;
+        ChatWebSocket::Options options;
+        options.openingTimeout = 300ms;
+        options.idleTimeout = 400ms;
+        std::string url;
+        if (std::string(c.name) == "rejected opening") {
+            server.emplace();
+            server->Command({{"cmd", "reject"}, {"status", 401}});
+            url = server->Url();
+        } else if (!c.opens) {
+            silent.emplace();
+            url = silent->Url();
+        } else {
+            raw.emplace();
+            url = raw->Url("/hold/-");
+        }
+        reconnects = 0;
+        auto transport = Make(url, options);
+        int errors = 0, closes = 0;
+        WebSocketCloseCode code = WebSocketCloseCode::NotSet;
+        auto socket = made.back().lock();
+        auto onError = socket->OnError().Subscribe([&](const std::string&) { ++errors; });
+        auto onClose = socket->OnClose().Subscribe([&](WebSocketCloseCode closed) {
+            EXPECT_EQ(errors, c.opens ? 0 : 1) << "the error comes first";
+            ++closes;
+            code = closed;
+        });
+        const auto connected = transport->Connect();
+        if (c.opens) PumpUntil([&] { return transport->IsAvailable(); });
+        PumpUntil([&] { return connected.IsDone(); });
+        EXPECT_EQ(errors, c.opens ? 0 : 1);
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(code, WebSocketCloseCode::Abnormal);
+        Wait(5100ms);
+        EXPECT_EQ(reconnects, c.opens ? 1 : 2);
+        current.reset();
+    }
 }
 
 TEST_F(ChatTransportIntegrationThreads, AfterAnAbortAndARestartEveryRequestHasItsErrorOnce) {

@@ -205,29 +205,33 @@ TEST_F(TransportTest, EveryNameHasItsConverterAndResultSource) {
     }
 }
 
-TEST_F(TransportTest, TypedViewIsEmptyForAnotherType) {
+TEST_F(TransportTest, AnAnswerOfAnotherTypeEndsTheRequestInItsErrorPart) {
     auto transport = MakeOpen();
-    int calls = 0;
+    int configs = 0, joins = 0;
+    Heard wrong;
     std::shared_ptr<const Models::IResponse<Protobuf::ConfigRet>> config;
-    std::shared_ptr<const Models::IResponse<Protobuf::JoinChannelRet>> join;
     transport->SendAsync<Protobuf::ConfigRet>(std::string(PBNames::ConfigReq), Protobuf::ConfigReq(), [&](auto d) {
-        ++calls;
+        ++configs;
         config = d;
     });
     const auto first = LastReqId();
-    transport->SendAsync<Protobuf::JoinChannelRet>(std::string(PBNames::JoinChannelReq), Protobuf::JoinChannelReq(), [&](auto d) {
-        ++calls;
-        join = d;
-    });
+    transport->SendAsync<Protobuf::JoinChannelRet>(
+        std::string(PBNames::JoinChannelReq), Protobuf::JoinChannelReq(), [&](auto) { ++joins; }, wrong.Error());
     const auto second = LastReqId();
     Protobuf::ConfigRet answer;
     answer.set_config("{}");
     Deliver(*transport, "ConfigRet", answer, first);
     Deliver(*transport, "ConfigRet", answer, second);
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(configs, 1);
     ASSERT_TRUE(config);
     EXPECT_EQ(config->Data().config(), "{}");
-    EXPECT_FALSE(join);
+    EXPECT_EQ(joins, 0);
+    EXPECT_EQ(wrong.errors, 1);
+    EXPECT_EQ(wrong.errorCode, Models::CError::NotLogin.Code());
+    EXPECT_EQ(wrong.errorMessage, Models::CError::NotLogin.Message());
+    // It has ended: the right answer coming late finds nothing.
+    Deliver(*transport, "JoinChannelRet", Protobuf::JoinChannelRet(), second);
+    EXPECT_EQ(joins + wrong.errors, 1);
 }
 
 TEST_F(TransportTest, StrayFramesAreDroppedAndLaterOnesStillAnswer) {

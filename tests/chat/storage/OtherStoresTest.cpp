@@ -59,6 +59,16 @@ TEST(ChannelDataTest, KindsOfChannel) {
     channels.ExitChannel(-2, "g");
     EXPECT_FALSE(channels.IsInChannel(-2, "g"));
     EXPECT_EQ(channels.ChannelIds().size(), 7u);
+    channels.ExitChannel(1, "g2");  // the id under another type stays
+    EXPECT_TRUE(channels.IsInChannel(-2, "g2"));
+    channels.JoinChannel(-2, "g");
+    EXPECT_TRUE(channels.IsInChannel(-2, "g"));
+    EXPECT_EQ(channels.ChannelIds().back().ChannelId(), "g");
+
+    channels.Clear();
+    EXPECT_FALSE(channels.IsInChannel(1, "w"));
+    channels.JoinChannel(1, "w");
+    EXPECT_EQ(channels.ChannelIds().size(), 1u);
 }
 
 TEST(ChannelDataTest, GroupPermissionsReadTheGroupRecord) {

@@ -80,16 +80,17 @@ public:
         msgData.SerializeToString(&bytes);
         SendAsync<T>(msgId, std::move(bytes), std::move(onSuccess), std::move(onError));
     }
-    // The success part gets the answer viewed as T: none when the answer is
-    // of another type.
+    // The success part gets the answer viewed as T; an answer of another
+    // type ends the request in its error part, as one never answered would.
     template <class T>
     void SendAsync(const std::string& msgId, std::string msgData, OnSuccess<T> onSuccess, OnError onError = {}) {
         ResponseCallback<Object> callback;
-        if (onSuccess) {
-            callback.Success = [onSuccess = std::move(onSuccess)](std::shared_ptr<const Models::IResponse<Object>> data) {
-                onSuccess(View<T>(std::move(data)));
-            };
-        }
+        callback.Success = [onSuccess = std::move(onSuccess),
+                            onError](std::shared_ptr<const Models::IResponse<Object>> data) {
+            auto typed = View<T>(std::move(data));
+            if (!typed) return Fail({{}, onError});
+            if (onSuccess) onSuccess(std::move(typed));
+        };
         callback.Error = std::move(onError);
         Send(msgId, std::move(msgData), std::move(callback));
     }

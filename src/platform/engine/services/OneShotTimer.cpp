@@ -3,6 +3,7 @@
 #include "framework/base/Clock.h"
 #include "platform/engine/services/Console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -28,8 +29,19 @@ namespace {
 class Timers {
 public:
     static Timers& Instance() {
-        static auto* timers = new Timers();
+        static auto* timers = [] {
+            auto* made = new Timers();
+            Framework::Clock::SetChangeListener([]() noexcept { Instance().ClockChanged(); });
+            return made;
+        }();
         return *timers;
+    }
+
+    // The due times are on the process clock: a moved or replaced clock
+    // may have made one due, or later, without any real time passing.
+    void ClockChanged() noexcept {
+        { std::lock_guard lock(mLock); }
+        mWake.notify_all();
     }
 
     void Add(std::int64_t dueNs, std::shared_ptr<OneShotTimer::State> state) {
@@ -107,13 +119,24 @@ private:
     void Loop() {
         std::unique_lock lock(mLock);
         for (;;) {
-            if (!mManual) {
-                while (auto state = TakeDue()) Run(lock, state);
+            if (mManual) {
+                mWake.wait(lock);
+                continue;
             }
-            // Short waits: the process clock may be replaced or moved.
-            mWake.wait_for(lock, std::chrono::milliseconds(2));
+            while (auto state = TakeDue()) Run(lock, state);
+            if (mDue.empty()) {
+                mWake.wait(lock);
+                continue;
+            }
+            // Until the first due time, as far as the process clock can
+            // tell; a change of that clock wakes the wait early.
+            const std::int64_t wait = std::clamp<std::int64_t>(mDue.begin()->first - Now(), 0, kLongestWaitNs);
+            mWake.wait_for(lock, std::chrono::nanoseconds(wait));
         }
     }
+
+    // Bounds a single wait, keeping the deadline arithmetic far from overflow.
+    static constexpr std::int64_t kLongestWaitNs = 3'600'000'000'000;
 
     std::mutex mLock;
     std::condition_variable mWake;

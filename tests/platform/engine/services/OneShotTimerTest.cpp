@@ -77,5 +77,48 @@ TEST_F(OneShotTimerThreads, ExpiriesRunOnTheTimerThreadAndCancelWaitsForThem) {
     EXPECT_EQ(ran, 0);
 }
 
+// Counts the timer thread's looks at the clock; otherwise a manual clock.
+class CountingClock final : public Framework::Clock {
+public:
+    std::int64_t MonotonicNanoseconds() const override {
+        ++reads;
+        return inner.MonotonicNanoseconds();
+    }
+    std::int64_t UnixMilliseconds() const override { return inner.UnixMilliseconds(); }
+
+    mutable std::atomic<int> reads{0};
+    Framework::ManualClock inner;
+};
+
+// Waits (bounded) until `done`.
+bool Eventually(const std::atomic<bool>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return done;
+}
+
+TEST_F(OneShotTimerThreads, TheThreadSleepsUntilTheClockMovesOrIsReplaced) {
+    CountingClock counting;
+    Framework::ManualClock later;
+    later.Advance(10h);
+    std::atomic<bool> moved{false}, replaced{false};
+    {
+        Framework::ScopedClock scoped(counting);
+        auto far = OneShotTimer::Start(3'600'000, [&] { moved = true; });
+        std::this_thread::sleep_for(100ms);
+        counting.reads = 0;
+        // Nothing is due for an hour: the thread does not poll meanwhile.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_LE(counting.reads.load(), 2);
+        EXPECT_FALSE(moved);
+        counting.inner.Advance(1h);
+        EXPECT_TRUE(Eventually(moved));
+
+        OneShotTimer::Start(3'600'000, [&] { replaced = true; });
+        Framework::ScopedClock replacement(later);
+        EXPECT_TRUE(Eventually(replaced));
+    }
+}
+
 }  // namespace
 }  // namespace Engine
