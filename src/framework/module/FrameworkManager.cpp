@@ -32,6 +32,7 @@ struct Registry {
     List<IEndOfFrameUpdateModule*> endOfFrameUpdateModules;
     List<IUnloadUnusedModule*> unloadUnusedModules;
     bool valid = false;
+    std::uint64_t generation = 0;
 
     MulticastDelegate<void()> preShutdown;
     MulticastDelegate<void()> postShutdown;
@@ -245,6 +246,7 @@ void FrameworkManager::Shutdown() {
     registry.unloadUnusedModules.Clear();
     // Destroyed after every Shutdown ran (a module may still call another
     // during its own), in the same reverse priority order.
+    ++registry.generation;
     const std::vector<FrameworkModule*> ordered = std::exchange(registry.ordered, {});
     auto modules = std::exchange(registry.modules, {});
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
@@ -257,6 +259,8 @@ void FrameworkManager::Shutdown() {
 }
 
 bool FrameworkManager::IsValid() { return TheRegistry().valid; }
+
+std::uint64_t FrameworkManager::Generation() { return TheRegistry().generation; }
 
 void FrameworkManager::SetIsValid(bool value) { TheRegistry().valid = value; }
 
