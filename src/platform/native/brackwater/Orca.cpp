@@ -135,6 +135,7 @@ struct Edge {
     Vec a, b;
     uint8_t type;
     std::array<int64_t, 4> fixed;
+    Vec outward;  // unit normal away from a closed polygon's inside; zero for a lone segment
 };
 
 struct Crowd {
@@ -256,7 +257,10 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
                  Agent& a) {
     std::vector<Line> lines;
     a.obstacleNeighbors.clear();
-    const double reach = a.timeHorizonObst * a.maxSpeed + a.radius;
+    // A horizon shorter than the step would let one step cover more than
+    // the gap it allows for; the step is the shortest horizon that holds.
+    const double horizon = std::max(a.timeHorizonObst, c.timeStep);
+    const double reach = horizon * a.maxSpeed + a.radius;
     for (const Edge& e : c.edges) {
         if ((e.type & a.signature) == 0) continue;
         const Vec ab = e.b - e.a;
@@ -267,12 +271,26 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
         const double dist = Abs(rel);
         if (dist > reach) continue;
         a.obstacleNeighbors.insert(a.obstacleNeighbors.end(), e.fixed.begin(), e.fixed.end());
-        if (dist <= kEpsilon) continue;
-        const Vec n = (1.0 / dist) * rel;
+        Vec n;
+        if (dist > kEpsilon) {
+            n = (1.0 / dist) * rel;
+        } else {
+            // The centre on the edge: toward the polygon's inside, or for a
+            // lone segment toward the side the agent is heading to.
+            const Vec side = len2 > kEpsilon ? (1.0 / std::sqrt(len2)) * Vec{-ab.y, ab.x} : Vec{1, 0};
+            if (AbsSq(e.outward) > 0) {
+                n = -1.0 * e.outward;
+            } else {
+                const Vec heading = AbsSq(a.velocity) > kEpsilon ? a.velocity : a.prefVelocity;
+                n = Dot(heading, side) >= 0 ? side : -1.0 * side;
+            }
+        }
         // Toward the edge no faster than closes the gap within the horizon
         // (within a step when already touching).
         const double gap = dist - a.radius;
-        const double limit = gap > 0 ? gap / a.timeHorizonObst : gap / c.timeStep;
+        // Backing out is no faster than the agent's speed, so the line stays
+        // within reach of what it may do.
+        const double limit = gap > 0 ? gap / horizon : std::max(gap / c.timeStep, -a.maxSpeed);
         lines.push_back({limit * n, Vec{-n.y, n.x}});
     }
     const std::size_t obstacleLines = lines.size();
@@ -353,7 +371,10 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
     }
     Vec result;
     const std::size_t failed = LinearProgram2(lines, a.maxSpeed, preferred, false, result);
-    if (failed < lines.size()) LinearProgram3(lines, obstacleLines, failed, a.maxSpeed, result);
+    // Obstacle lines that contradict one another (a squeeze between walls)
+    // are all eased alike; otherwise only the agent lines give way.
+    if (failed < lines.size())
+        LinearProgram3(lines, failed < obstacleLines ? 0 : obstacleLines, failed, a.maxSpeed, result);
     a.newVelocity = result;
 }
 
@@ -595,12 +616,23 @@ void ORCA_ProcessObstacles(uint64_t handle) {
             const auto type = static_cast<uint8_t>(p.back());
             // Two vertices make one edge; more make a closed polygon.
             const std::size_t edges = n == 2 ? 1 : n;
+            double area = 0;
+            if (n > 2)
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t j = (i + 1) % n;
+                    area += Fixed(p[2 * i]) * Fixed(p[2 * j + 1]) - Fixed(p[2 * j]) * Fixed(p[2 * i + 1]);
+                }
             for (std::size_t i = 0; i < edges; ++i) {
                 const std::size_t j = (i + 1) % n;
-                c->edges.push_back({{Fixed(p[2 * i]), Fixed(p[2 * i + 1])},
-                                    {Fixed(p[2 * j]), Fixed(p[2 * j + 1])},
-                                    type,
-                                    {p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]}});
+                const Vec a{Fixed(p[2 * i]), Fixed(p[2 * i + 1])}, b{Fixed(p[2 * j]), Fixed(p[2 * j + 1])};
+                const Vec ab = b - a;
+                const double len = Abs(ab);
+                Vec outward;
+                if (std::fabs(area) > kEpsilon && len > kEpsilon) {
+                    // Counter-clockwise polygons have their outside on each edge's right.
+                    outward = (area > 0 ? 1.0 / len : -1.0 / len) * Vec{ab.y, -ab.x};
+                }
+                c->edges.push_back({a, b, type, {p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]}, outward});
             }
         }
     });

@@ -212,13 +212,85 @@ TEST(BrackwaterOrca, NoAgentEntersAnObstacleOfItsKind) {
         ghostInside |= std::fabs(*ghost.x) < 1 && std::fabs(*ghost.y) < 1;
     }
     EXPECT_TRUE(ghostInside);
+    // Beside the block every edge of it is within reach.
+    ORCA_SetAgentPosition(crowd.Handle(), blocked.idx, Fx(-2), Fx(0));
+    crowd.Step();
     int32_t count = 0;
     const auto edges = reinterpret_cast<const int64_t*>(ORCA_GetAgentObstacleNeighbors(crowd.Handle(), blocked.idx, &count));
-    EXPECT_GE(count, 0);
+    EXPECT_EQ(count, 4);
     for (int32_t i = 0; i < count; ++i)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(std::abs(edges[4 * i + k]), 1000);
     ORCA_GetAgentObstacleNeighbors(crowd.Handle(), ghost.idx, &count);
     EXPECT_EQ(count, 0);
+}
+
+// Distance from a point to the square of half-side 1 at the origin; 0 inside.
+double ToSquare(double x, double y) {
+    return std::hypot(std::max(std::fabs(x) - 1, 0.0), std::max(std::fabs(y) - 1, 0.0));
+}
+
+TEST(BrackwaterOrca, AnAgentCentredOnAnEdgeIsPushedOutNotIn) {
+    struct Case {
+        const char* name;
+        bool clockwise;
+        double x, y, goalX, goalY;
+    };
+    const Case cases[] = {
+        {"left edge, counter-clockwise square", false, -1, 0, 6, 0},
+        {"left edge, clockwise square", true, -1, 0, 6, 0},
+        {"top edge, heading down", false, 0.3, 1, 0.3, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crowd crowd;
+        std::vector<int64_t> xs = {Fx(-1), Fx(1), Fx(1), Fx(-1)}, ys = {Fx(-1), Fx(-1), Fx(1), Fx(1)};
+        if (c.clockwise) {
+            std::reverse(xs.begin(), xs.end());
+            std::reverse(ys.begin(), ys.end());
+        }
+        ORCA_AddObstacle(crowd.Handle(), xs.data(), ys.data(), 4, 1);
+        ORCA_ProcessObstacles(crowd.Handle());
+        const auto agent = crowd.Add(1, c.x, c.y);
+        crowd.Goal(agent, c.goalX, c.goalY);
+        for (int i = 0; i < 300; ++i) {
+            crowd.Step();
+            ASSERT_GT(ToSquare(*agent.x, *agent.y), 0.0) << "step " << i << " at " << *agent.x << "," << *agent.y;
+        }
+        EXPECT_GE(ToSquare(*agent.x, *agent.y), 0.5 - kOverlap);
+    }
+}
+
+// Agents covering more than their obstacle horizon in one step, against a
+// lone wall along x = 0; each in a collision group of its own.
+TEST(BrackwaterOrca, FastAgentsWithAShortObstacleHorizonStayBehindAWall) {
+    const uint64_t crowd = ORCA_Setup(100, Fx(10), 16, 2000, 10, 1000, 500, 2000, 0, 0);
+    const int64_t xs[] = {0, 0};
+    const int64_t ys[] = {Fx(-400), Fx(400)};
+    ORCA_AddObstacle(crowd, xs, ys, 2, 1);
+    ORCA_ProcessObstacles(crowd);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> start(-12, -1), speed(5, 40), aim(-3, 3);
+    std::vector<AgentCells> agents;
+    for (int i = 0; i < 150; ++i) {
+        uint64_t cells[5] = {};
+        const double y = -375 + 5.0 * i;
+        ORCA_AddAgentEx(crowd, i, 0, i, 1, 0, Fx(start(rng)), Fx(y), Fx(10), 16, 2000, 10, Fx(1), Fx(0.5),
+                        Fx(speed(rng)), 0, &cells[0], &cells[1], &cells[2], &cells[3], &cells[4]);
+        AgentCells a;
+        a.index = reinterpret_cast<const int32_t*>(cells[0]);
+        a.x = reinterpret_cast<const double*>(cells[1]);
+        a.y = reinterpret_cast<const double*>(cells[2]);
+        a.idx = *a.index;
+        ORCA_SetAgentGoal(crowd, a.idx, Fx(20), Fx(y + aim(rng)));
+        agents.push_back(a);
+    }
+    int crossed = 0;
+    for (int step = 0; step < 40; ++step) {
+        ORCA_Update(crowd, 1);
+        for (const AgentCells& a : agents) crossed += *a.x > -0.5 + kOverlap;
+    }
+    EXPECT_EQ(crossed, 0);
+    ORCA_Release(crowd);
 }
 
 struct Placed {
