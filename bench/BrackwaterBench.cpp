@@ -1,5 +1,6 @@
 // The native library's stopwatch through the bindings beside a direct
-// clock read, and a flow field beside a plain Dijkstra of the same moves.
+// clock read, a flow field beside a plain Dijkstra of the same moves, the
+// grid searches beside a textbook A*, and crowd steps.
 
 #include "gameplay/brackwater/NativeLibrary.h"
 #include "gameplay/brackwater/W.h"
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -115,8 +117,8 @@ void Dijkstra512(benchmark::State& state) {
 }
 BENCHMARK(Dijkstra512)->Unit(benchmark::kMillisecond);
 
-// Jump-point search on 1024x1024 maps beside a plain A* of the same moves
-// and costs, over one seeded set of queries; the costs must agree.
+// Jump-point search on 1024x1024 maps beside a textbook A* of the same
+// moves, costs and heuristic; the costs must agree.
 constexpr int kBig = 1024;
 
 struct BigMap {
@@ -126,6 +128,42 @@ struct BigMap {
 
 bool FreeCell(const std::vector<uint8_t>& m, int x, int y) {
     return x >= 0 && y >= 0 && x < kBig && y < kBig && m[x + y * kBig] == 0;
+}
+
+// A maze of 64 x 64 rooms of 16 cells, its corridors 14 cells wide.
+std::vector<uint8_t> WideMaze() {
+    constexpr int kRooms = kBig / 16;
+    std::vector<uint8_t> cells(kBig * kBig, 1);
+    std::vector<bool> seen(kRooms * kRooms);
+    std::mt19937 rng(16);
+    auto carve = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) cells[x + y * kBig] = 0;
+    };
+    std::vector<int> stack{0};
+    seen[0] = true;
+    carve(1, 1, 15, 15);
+    while (!stack.empty()) {
+        const int room = stack.back();
+        const int rx = room % kRooms, ry = room / kRooms;
+        std::vector<int> next;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = rx + dx, ny = ry + dy;
+            if (nx >= 0 && ny >= 0 && nx < kRooms && ny < kRooms && !seen[nx + ny * kRooms]) next.push_back(nx + ny * kRooms);
+        }
+        if (next.empty()) {
+            stack.pop_back();
+            continue;
+        }
+        const int to = next[rng() % next.size()];
+        seen[to] = true;
+        const int tx = to % kRooms, ty = to / kRooms;
+        carve(tx * 16 + 1, ty * 16 + 1, tx * 16 + 15, ty * 16 + 15);
+        carve(std::min(rx, tx) * 16 + 1, std::min(ry, ty) * 16 + 1, std::max(rx, tx) * 16 + 15,
+              std::max(ry, ty) * 16 + 15);
+        stack.push_back(to);
+    }
+    return cells;
 }
 
 const std::vector<BigMap>& BigMaps() {
@@ -141,6 +179,7 @@ const std::vector<BigMap>& BigMaps() {
                 if ((x % 32 == 31 || y % 32 == 31) && (x % 32 < 12 || x % 32 > 16) && (y % 32 < 12 || y % 32 > 16))
                     rooms[x + y * kBig] = 1;
         out.push_back({"rooms", rooms});
+        out.push_back({"maze", WideMaze()});
         return out;
     }();
     return maps;
@@ -150,15 +189,26 @@ struct Query {
     int16_t sx, sy, gx, gy;
 };
 
+// Each timed pass takes the next kBatch of kPool queries, so no search
+// meets the same query twice in a row.
+constexpr std::size_t kPool = 64;
+constexpr std::size_t kBatch = 16;
+
 std::vector<Query> Queries(const std::vector<uint8_t>& m) {
     std::mt19937 rng(7);
     std::vector<Query> q;
-    while (q.size() < 16) {
+    while (q.size() < kPool) {
         Query c{static_cast<int16_t>(rng() % kBig), static_cast<int16_t>(rng() % kBig),
                 static_cast<int16_t>(rng() % kBig), static_cast<int16_t>(rng() % kBig)};
         if (FreeCell(m, c.sx, c.sy) && FreeCell(m, c.gx, c.gy)) q.push_back(c);
     }
     return q;
+}
+
+template <typename Body>
+void NextBatch(const std::vector<Query>& pool, std::size_t& at, Body&& body) {
+    for (std::size_t i = 0; i < kBatch; ++i) body(pool[(at + i) % pool.size()]);
+    at = (at + kBatch) % pool.size();
 }
 
 int64_t Octile(int64_t dx, int64_t dy) {
@@ -167,35 +217,99 @@ int64_t Octile(int64_t dx, int64_t dy) {
     return 10000 * (std::max(dx, dy) - std::min(dx, dy)) + 14142 * std::min(dx, dy);
 }
 
-int64_t AStar(const std::vector<uint8_t>& m, const Query& q, int64_t& expansions) {
-    static std::vector<int64_t> dist;
-    dist.assign(m.size(), INT64_MAX);
-    using E = std::pair<int64_t, int>;
-    std::priority_queue<E, std::vector<E>, std::greater<>> open;
-    const int start = q.sx + q.sy * kBig;
-    dist[start] = 0;
-    open.emplace(Octile(q.gx - q.sx, q.gy - q.sy), start);
-    while (!open.empty()) {
-        auto [f, c] = open.top();
-        open.pop();
-        const int x = c % kBig, y = c / kBig;
-        if (f != dist[c] + Octile(q.gx - x, q.gy - y)) continue;
-        ++expansions;
-        if (x == q.gx && y == q.gy) return dist[c];
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                if ((dx | dy) == 0 || !FreeCell(m, x + dx, y + dy)) continue;
-                if (dx != 0 && dy != 0 && !(FreeCell(m, x + dx, y) && FreeCell(m, x, y + dy))) continue;
-                const int n = c + dx + dy * kBig;
-                const int64_t nd = dist[c] + (dx != 0 && dy != 0 ? 14142 : 10000);
-                if (nd < dist[n]) {
-                    dist[n] = nd;
-                    open.emplace(nd + Octile(q.gx - x - dx, q.gy - y - dy), n);
+// The reference: a textbook A* with a binary min-heap of cells keyed by F,
+// updated in place on a cheaper route, closed cells never reopened, and
+// only the cells a search touched reset before the next.
+class TextbookAStar {
+public:
+    explicit TextbookAStar(const std::vector<uint8_t>& m) : mMap(m), mCells(m.size()) {}
+
+    int64_t Cost(const Query& q, int64_t& expansions) {
+        for (int c : mTouched) mCells[c] = Cell{};
+        mTouched.clear();
+        mHeap.clear();
+        const int start = q.sx + q.sy * kBig, goal = q.gx + q.gy * kBig;
+        Open(start, 0, Octile(q.gx - q.sx, q.gy - q.sy));
+        while (!mHeap.empty()) {
+            const int c = Pop();
+            if (c == goal) return mCells[c].g;
+            ++expansions;
+            mCells[c].closed = true;
+            const int x = c % kBig, y = c / kBig;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx | dy) == 0 || !FreeCell(mMap, x + dx, y + dy)) continue;
+                    if (dx != 0 && dy != 0 && !(FreeCell(mMap, x + dx, y) && FreeCell(mMap, x, y + dy))) continue;
+                    const int n = c + dx + dy * kBig;
+                    if (mCells[n].closed) continue;
+                    const int64_t g = mCells[c].g + (dx != 0 && dy != 0 ? 14142 : 10000);
+                    if (mCells[n].heap < 0) {
+                        if (mCells[n].g != kUnseen) continue;
+                        Open(n, g, Octile(q.gx - x - dx, q.gy - y - dy));
+                    } else if (g < mCells[n].g) {
+                        mCells[n].f -= mCells[n].g - g;
+                        mCells[n].g = g;
+                        Up(mCells[n].heap);
+                    }
                 }
-            }
+        }
+        return -1;
     }
-    return -1;
-}
+
+private:
+    static constexpr int64_t kUnseen = INT64_MAX;
+    struct Cell {
+        int64_t g = kUnseen, f = 0;
+        int heap = -1;
+        bool closed = false;
+    };
+
+    void Open(int c, int64_t g, int64_t h) {
+        mTouched.push_back(c);
+        mCells[c].g = g;
+        mCells[c].f = g + h;
+        mCells[c].heap = static_cast<int>(mHeap.size());
+        mHeap.push_back(c);
+        Up(mCells[c].heap);
+    }
+    void Place(int at, int c) {
+        mHeap[at] = c;
+        mCells[c].heap = at;
+    }
+    void Up(int at) {
+        const int c = mHeap[at];
+        while (at > 0 && mCells[mHeap[(at - 1) / 2]].f > mCells[c].f) {
+            Place(at, mHeap[(at - 1) / 2]);
+            at = (at - 1) / 2;
+        }
+        Place(at, c);
+    }
+    int Pop() {
+        const int top = mHeap[0];
+        mCells[top].heap = -1;
+        const int last = mHeap.back();
+        mHeap.pop_back();
+        if (!mHeap.empty()) {
+            int at = 0;
+            const int size = static_cast<int>(mHeap.size());
+            for (;;) {
+                int child = 2 * at + 1;
+                if (child >= size) break;
+                if (child + 1 < size && mCells[mHeap[child + 1]].f < mCells[mHeap[child]].f) ++child;
+                if (mCells[mHeap[child]].f >= mCells[last].f) break;
+                Place(at, mHeap[child]);
+                at = child;
+            }
+            Place(at, last);
+        }
+        return top;
+    }
+
+    const std::vector<uint8_t>& mMap;
+    std::vector<Cell> mCells;
+    std::vector<int> mHeap;
+    std::vector<int> mTouched;
+};
 
 int64_t PathCost(uintptr_t address) {
     if (!address) return -1;
@@ -239,9 +353,10 @@ void JpsBench(benchmark::State& state, int which, bool preprocessed) {
         return;
     }
     std::vector<int64_t> expected;
+    TextbookAStar reference(m);
     for (const auto& q : queries) {
         int64_t ignored = 0;
-        expected.push_back(AStar(m, q, ignored));
+        expected.push_back(reference.Cost(q, ignored));
     }
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const uintptr_t p = W::JPS_FindFullPath(map, queries[i].sx, queries[i].sy, queries[i].gx, queries[i].gy);
@@ -253,21 +368,26 @@ void JpsBench(benchmark::State& state, int which, bool preprocessed) {
             return;
         }
     }
+    std::size_t at = 0;
     for (auto _ : state)
-        for (const auto& q : queries) W::JPS_FindPathFull_Release(W::JPS_FindFullPath(map, q.sx, q.sy, q.gx, q.gy));
-    state.counters["queries"] = static_cast<double>(queries.size());
+        NextBatch(queries, at, [&](const Query& q) {
+            W::JPS_FindPathFull_Release(W::JPS_FindFullPath(map, q.sx, q.sy, q.gx, q.gy));
+        });
+    state.counters["queries"] = static_cast<double>(kBatch);
     W::JPS_DeleteMap(map);
 }
 
 void AStarBench(benchmark::State& state, int which) {
     const auto& m = BigMaps()[which].cells;
     const auto queries = Queries(m);
+    TextbookAStar reference(m);
     int64_t expansions = 0;
+    std::size_t at = 0;
     for (auto _ : state) {
         expansions = 0;
-        for (const auto& q : queries) benchmark::DoNotOptimize(AStar(m, q, expansions));
+        NextBatch(queries, at, [&](const Query& q) { benchmark::DoNotOptimize(reference.Cost(q, expansions)); });
     }
-    state.counters["expansions"] = static_cast<double>(expansions);
+    state.counters["queries"] = static_cast<double>(kBatch);
 }
 
 // The managed grid path finder on the same maps and queries, no corner cut.
@@ -281,9 +401,10 @@ void SimplePathfinderBench(benchmark::State& state, int which) {
     auto ends = [](const Query& q) {
         return std::pair{::Engine::Vector2{q.sx + 0.5f, q.sy + 0.5f}, ::Engine::Vector2{q.gx + 0.5f, q.gy + 0.5f}};
     };
+    TextbookAStar reference(m);
     for (const auto& q : queries) {
         int64_t ignored = 0;
-        const int64_t expected = AStar(m, q, ignored);
+        const int64_t expected = reference.Cost(q, ignored);
         const auto [from, to] = ends(q);
         const auto path = finder.FindPath(from, to);
         int64_t cost = 0;
@@ -294,12 +415,13 @@ void SimplePathfinderBench(benchmark::State& state, int which) {
             return;
         }
     }
+    std::size_t at = 0;
     for (auto _ : state)
-        for (const auto& q : queries) {
+        NextBatch(queries, at, [&](const Query& q) {
             const auto [from, to] = ends(q);
             benchmark::DoNotOptimize(finder.FindPath(from, to).size());
-        }
-    state.counters["queries"] = static_cast<double>(queries.size());
+        });
+    state.counters["queries"] = static_cast<double>(kBatch);
 }
 
 void PreprocessBench(benchmark::State& state, int which) {
@@ -333,16 +455,21 @@ BENCHMARK_CAPTURE(JpsBench, rooms, 1, true)->Name("JpsPlus/rooms")->Unit(benchma
 BENCHMARK_CAPTURE(PreprocessBench, sparse, 0)->Name("JpsPreprocess/sparse")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AStarBench, rooms, 1)->Name("AStar/rooms")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SimplePathfinderBench, rooms, 1)->Name("SimplePathfinder/rooms")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, maze, 2, false)->Name("Jps/maze")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpsBench, maze, 2, true)->Name("JpsPlus/maze")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AStarBench, maze, 2)->Name("AStar/maze")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SimplePathfinderBench, maze, 2)->Name("SimplePathfinder/maze")->Unit(benchmark::kMillisecond);
 
 // One crowd step at 1k, 5k and 10k agents spread at a fixed density, one
 // thread and parallel.
 // With `bruteForce` the neighbour grid has one cell for the whole crowd, so
 // every agent scans every other.
-uint64_t MakeCrowd(int agents, bool bruteForce = false) {
-    const std::array<int32_t, 1> groups{0};
-    const float cell = bruteForce ? 1e9f : 5.0f;
+// `cell` is the tight cell asked for, in world units.
+uint64_t MakeCrowd(int agents, bool bruteForce = false, float cell = 5.0f) {
+    const std::array<int32_t, 4> groups{0, 1, 2, 3};
+    if (bruteForce) cell = 1e9f;
     const uint64_t h =
-        W::ORCA_SetupWithGroup(groups, 1, 33, 5000, 10, 2000, 2000, 1000, 500, 2000, cell, cell, cell, cell, 0, 0);
+        W::ORCA_SetupWithGroup(groups, 4, 33, 5000, 10, 2000, 2000, 1000, 500, 2000, cell, cell, cell, cell, 0, 0);
     const double side = std::sqrt(agents) * 3;  // about 9 square units each
     std::mt19937 rng(agents);
     std::uniform_real_distribution<double> pos(0, side);
@@ -358,17 +485,39 @@ uint64_t MakeCrowd(int agents, bool bruteForce = false) {
 
 void OrcaUpdate(benchmark::State& state) {
     UseBuiltLibrary();
-    const uint64_t h = MakeCrowd(static_cast<int>(state.range(0)), state.range(2) != 0);
+    const float cell = static_cast<float>(state.range(3)) / 100.0f;
+    const uint64_t h = MakeCrowd(static_cast<int>(state.range(0)), state.range(2) != 0, cell);
     const bool single = state.range(1) != 0;
     for (auto _ : state) W::ORCA_Update(h, single);
     W::ORCA_Release(h);
 }
 BENCHMARK(OrcaUpdate)
-    ->ArgNames({"agents", "single", "brute"})
-    ->ArgsProduct({{1000, 5000, 10000}, {1, 0}, {0}})
-    ->Args({1000, 1, 1})
-    ->Args({5000, 1, 1})
+    ->ArgNames({"agents", "single", "brute", "cell_cu"})
+    ->ArgsProduct({{1000, 5000, 10000}, {1, 0}, {0}, {500}})
+    ->Args({1000, 1, 1, 500})
+    ->Args({5000, 1, 1, 500})
+    ->Args({10000, 1, 0, 1000})
+    ->Args({10000, 1, 0, 25})
     ->Unit(benchmark::kMillisecond);
+
+// Deleting every agent of a crowd, in a shuffled order.
+void OrcaDeleteAll(benchmark::State& state) {
+    UseBuiltLibrary();
+    const int agents = static_cast<int>(state.range(0));
+    std::vector<int32_t> order(agents);
+    for (int i = 0; i < agents; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint64_t h = MakeCrowd(agents);
+        state.ResumeTiming();
+        for (int32_t idx : order) W::ORCA_DelAgent(h, idx);
+        state.PauseTiming();
+        W::ORCA_Release(h);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OrcaDeleteAll)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // A circle query beside a scan of the same agents' positions.
 void OrcaQueryCircle(benchmark::State& state) {

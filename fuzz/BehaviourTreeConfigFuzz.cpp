@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <sanitizer/allocator_interface.h>
 #include <span>
-#include <unordered_map>
 
 namespace {
 
@@ -27,32 +26,9 @@ constexpr std::size_t kSlack = 4096;
 
 using namespace Framework::BehaviourTree;
 
-// Nodes a build would make (a shared id is built once per parent), capped;
-// a loop counts once, since the build refuses it where it closes.
-std::size_t ExpandedCount(const NodeConfigTable& nodes, std::int32_t id, std::unordered_map<std::int32_t, std::size_t>& memo,
-                          int depth) {
-    constexpr std::size_t kCap = 20000;
-    if (depth > 1100) return 1;
-    if (auto it = memo.find(id); it != memo.end()) return it->second;
-    const INodeConfig* const* config = nodes.Find(id);
-    if (config == nullptr) return 1;
-    memo[id] = 1;  // a loop back here counts once
-    std::size_t total = 1;
-    if (const auto& childs = (*config)->Childs()) {
-        for (std::int32_t child : *childs) {
-            total += ExpandedCount(nodes, child, memo, depth + 1);
-            if (total > kCap) break;
-        }
-    }
-    memo[id] = total > kCap ? kCap + 1 : total;
-    return memo[id];
-}
-
 void PlayTree(BehaviourTreeConfig& config, Framework::ITimerManager& timers) {
     const auto& nodes = config.Nodes();
     if (!nodes || nodes->Count() == 0) return;
-    std::unordered_map<std::int32_t, std::size_t> memo;
-    if (ExpandedCount(*nodes, config.RootId(), memo, 0) > 20000) return;
     BehaviourTree* tree = nullptr;
     try {
         tree = BehaviourTree::Create(0, "fuzz", &config, {}, {});

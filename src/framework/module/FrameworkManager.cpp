@@ -34,6 +34,7 @@ struct Registry {
     bool valid = false;
     // Modules whose Init is running, outermost first.
     std::vector<std::pair<const Type*, FrameworkModule*>> creating;
+    std::uint64_t generation = 0;
 
     MulticastDelegate<void()> preShutdown;
     MulticastDelegate<void()> postShutdown;
@@ -267,6 +268,7 @@ void FrameworkManager::Shutdown() {
     registry.unloadUnusedModules.Clear();
     // Destroyed after every Shutdown ran (a module may still call another
     // during its own), in the same reverse priority order.
+    ++registry.generation;
     const std::vector<FrameworkModule*> ordered = std::exchange(registry.ordered, {});
     auto modules = std::exchange(registry.modules, {});
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
@@ -279,6 +281,8 @@ void FrameworkManager::Shutdown() {
 }
 
 bool FrameworkManager::IsValid() { return TheRegistry().valid; }
+
+std::uint64_t FrameworkManager::Generation() { return TheRegistry().generation; }
 
 void FrameworkManager::SetIsValid(bool value) { TheRegistry().valid = value; }
 

@@ -4,6 +4,7 @@
 #include "framework/base/Delegate.h"
 #include "framework/base/Type.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,6 +39,9 @@ public:
     static void Shutdown();
 
     static bool IsValid();
+    // Counts the shutdowns so far: what a holder got from GetManager belongs
+    // to the generation it was got in and is gone in any later one.
+    static std::uint64_t Generation();
     static void SetIsValid(bool value);
 
     static MulticastDelegate<void()>& PreShutdownEvent();

@@ -41,6 +41,7 @@ void BehaviourTree::Init(std::int32_t id, std::string_view name, IBehaviourTreeC
     if (!nodes || nodes->Count() == 0) return;
     INodeConfig* rootConfig = nodes->At(config->RootId());
     mBuildPath.clear();
+    mBuiltNodes = 0;
     mRootNode = CreateNode(*nodes, *rootConfig);
     mRootNode->AddRunningComplete(MakeDelegate<&BehaviourTree::OnRootComplete>(this));
     mRunningStatus = RunningStatus::Initialization;
@@ -55,6 +56,10 @@ INode* BehaviourTree::CreateNode(const NodeConfigTable& nodes, INodeConfig& conf
     if (mBuildPath.size() >= kMaxDepth) {
         throw FrameworkException(Utility::Text::Format("Behaviour tree is deeper than {0} nodes.", kMaxDepth));
     }
+    if (mBuiltNodes >= kMaxNodes) {
+        throw FrameworkException(Utility::Text::Format("Behaviour tree has more than {0} nodes.", kMaxNodes));
+    }
+    ++mBuiltNodes;
     const Type* type = Utility::Assembly::GetType(config.TypeName());
     if (type != nullptr && !TypeOf<INode>().IsAssignableFrom(*type)) {
         throw FrameworkException(Utility::Text::Format("Type '{0}' is not a behaviour tree node.", config.TypeName()));

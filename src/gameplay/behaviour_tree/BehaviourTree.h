@@ -22,6 +22,9 @@ class BehaviourTree : public IReference, public IBehaviourTree {
 public:
     // Nodes on one root-to-leaf path, at most.
     static constexpr std::size_t kMaxDepth = 1024;
+    // Nodes one Init builds, at most: an id listed twice is built twice, so
+    // a few records can ask for a tree of millions.
+    static constexpr std::size_t kMaxNodes = 65536;
 
     // A tree from the pool, built; on an error the tree and every node made
     // so far go back to the pool and the error reaches the caller.
@@ -58,6 +61,7 @@ private:
     RunningStatus mRunningStatus = RunningStatus::Initialization;
     // Ids from the root to the node being built; kept for the next build.
     std::vector<std::int32_t> mBuildPath;
+    std::size_t mBuiltNodes = 0;
 };
 
 }  // namespace Framework::BehaviourTree

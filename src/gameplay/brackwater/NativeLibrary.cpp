@@ -23,6 +23,10 @@ void NativeLibrary::SetPath(std::string path) {
     if (!std::filesystem::path(path).is_absolute())
         throw Framework::FrameworkException("The native library path must be absolute: " + path);
     std::lock_guard lock(mMutex);
+    if (mHandle != nullptr && path != mPath) {
+        throw Framework::FrameworkException("The native library is already open from " + mPath +
+                                            "; it cannot be loaded from " + path);
+    }
     mPath = std::move(path);
 }
 

@@ -18,8 +18,8 @@ public:
     static NativeLibrary& Instance();
 
     // Where the library is loaded from; by default "libbrackwater.so" in the
-    // executable's folder. Must be absolute; takes effect only before the
-    // library is open.
+    // executable's folder. Must be absolute; once the library is open only
+    // its own path is taken, so Path() always names the library in use.
     void SetPath(std::string path);
     std::string Path() const;
 

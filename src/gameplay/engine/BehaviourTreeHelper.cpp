@@ -81,17 +81,23 @@ void BehaviourTreeHelper::OnAssetLoaded(Framework::Asset::IAssetHandleBase* asse
     const std::string assetName = asset->AssetName();
     std::string error = asset->Error();
     BehaviourTreeConfig* config = nullptr;
-    if (error.empty()) {
-        const auto text = Framework::Asset::IAssetHandle<Engine::TextAsset>(asset).AssetObject();
-        if (text) {
-            try {
-                config = Parse(*text);
-            } catch (const std::exception& e) {
-                error = e.what();
+    {
+        AssetRelease release{asset};
+        if (error.empty()) {
+            const auto text = Framework::Asset::IAssetHandle<Engine::TextAsset>(asset).AssetObject();
+            if (text) {
+                // Game configuration classes parse their own fields and may
+                // raise anything; the waiters hear of it as a failure.
+                try {
+                    config = Parse(*text);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                } catch (...) {
+                    error = "Behaviour tree configuration '" + assetName + "' raised a non-standard exception.";
+                }
             }
         }
     }
-    asset->Release();
     if (config != nullptr) {
         if (request.success) {
             request.success(packageName, assetName, config);

@@ -6,17 +6,20 @@
 
 namespace EngineFramework::PathFinding {
 
-std::int32_t SimplePathfinderCore::GridToIndex(const PathfinderData& data, std::int32_t x, std::int32_t y) {
+// The routines are inline: in position-independent code an out-of-line one
+// could be interposed, and the search would call each per neighbour.
+
+inline std::int32_t SimplePathfinderCore::GridToIndex(const PathfinderData& data, std::int32_t x, std::int32_t y) {
     return x + y * data.Width;
 }
 
-bool SimplePathfinderCore::IsInBounds(const PathfinderData& data, std::int32_t x, std::int32_t y) {
+inline bool SimplePathfinderCore::IsInBounds(const PathfinderData& data, std::int32_t x, std::int32_t y) {
     return x >= 0 && x < data.Width && y >= 0 && y < data.Height;
 }
 
-bool SimplePathfinderCore::IsDiagonal(::Engine::Vector2Int direction) { return direction.x != 0 && direction.y != 0; }
+inline bool SimplePathfinderCore::IsDiagonal(::Engine::Vector2Int direction) { return direction.x != 0 && direction.y != 0; }
 
-std::int64_t SimplePathfinderCore::CalculateHeuristic(std::int32_t x, std::int32_t y, std::int32_t endX,
+inline std::int64_t SimplePathfinderCore::CalculateHeuristic(std::int32_t x, std::int32_t y, std::int32_t endX,
                                                       std::int32_t endY) {
     const std::int64_t dx = std::llabs(std::int64_t{x} - endX);
     const std::int64_t dy = std::llabs(std::int64_t{y} - endY);
@@ -24,17 +27,17 @@ std::int64_t SimplePathfinderCore::CalculateHeuristic(std::int32_t x, std::int32
     return StraightCost * (std::max(dx, dy) - low) + DiagonalCost * low;
 }
 
-std::int64_t SimplePathfinderCore::CalculateHeuristicFromIndex(const PathfinderData& data, std::int32_t index) {
+inline std::int64_t SimplePathfinderCore::CalculateHeuristicFromIndex(const PathfinderData& data, std::int32_t index) {
     return CalculateHeuristic(index % data.Width, index / data.Width, data.EndX, data.EndY);
 }
 
-bool SimplePathfinderCore::CompareNodes(const PathfinderData& data, std::int32_t a, std::int32_t b) {
+inline bool SimplePathfinderCore::CompareNodes(const PathfinderData& data, std::int32_t a, std::int32_t b) {
     const SimplePathfinderNode& na = data.Nodes[static_cast<std::size_t>(data.OpenList[static_cast<std::size_t>(a)])];
     const SimplePathfinderNode& nb = data.Nodes[static_cast<std::size_t>(data.OpenList[static_cast<std::size_t>(b)])];
     return na.G + na.H < nb.G + nb.H;
 }
 
-void SimplePathfinderCore::SwapNodes(PathfinderData& data, std::int32_t a, std::int32_t b) {
+inline void SimplePathfinderCore::SwapNodes(PathfinderData& data, std::int32_t a, std::int32_t b) {
     std::int32_t& ia = data.OpenList[static_cast<std::size_t>(a)];
     std::int32_t& ib = data.OpenList[static_cast<std::size_t>(b)];
     std::swap(ia, ib);
@@ -42,36 +45,65 @@ void SimplePathfinderCore::SwapNodes(PathfinderData& data, std::int32_t a, std::
     data.Nodes[static_cast<std::size_t>(ib)].HeapIndex = b;
 }
 
-void SimplePathfinderCore::HeapifyUp(PathfinderData& data, std::int32_t position) {
+// The sifts carry the moving entry in a hole instead of swapping it level by
+// level: the same comparisons and the same final places, one write a level.
+inline void SimplePathfinderCore::HeapifyUp(PathfinderData& data, std::int32_t position) {
+    const std::int32_t moving = data.OpenList[static_cast<std::size_t>(position)];
+    const SimplePathfinderNode& node = data.Nodes[static_cast<std::size_t>(moving)];
+    const std::int64_t f = node.G + node.H;
     while (position > 0) {
         const std::int32_t parent = (position - 1) / 2;
-        if (!CompareNodes(data, position, parent)) break;
-        SwapNodes(data, position, parent);
+        const std::int32_t above = data.OpenList[static_cast<std::size_t>(parent)];
+        const SimplePathfinderNode& other = data.Nodes[static_cast<std::size_t>(above)];
+        if (!(f < other.G + other.H)) break;
+        data.OpenList[static_cast<std::size_t>(position)] = above;
+        data.Nodes[static_cast<std::size_t>(above)].HeapIndex = position;
         position = parent;
     }
+    data.OpenList[static_cast<std::size_t>(position)] = moving;
+    data.Nodes[static_cast<std::size_t>(moving)].HeapIndex = position;
 }
 
-void SimplePathfinderCore::HeapifyDown(PathfinderData& data, std::int32_t position) {
+inline void SimplePathfinderCore::HeapifyDown(PathfinderData& data, std::int32_t position) {
+    const std::int32_t moving = data.OpenList[static_cast<std::size_t>(position)];
+    const SimplePathfinderNode& node = data.Nodes[static_cast<std::size_t>(moving)];
+    const std::int64_t f = node.G + node.H;
+    auto fAt = [&data](std::int32_t at) {
+        const SimplePathfinderNode& n =
+            data.Nodes[static_cast<std::size_t>(data.OpenList[static_cast<std::size_t>(at)])];
+        return n.G + n.H;
+    };
     for (;;) {
         std::int32_t candidate = position;
+        std::int64_t candidateF = f;
         const std::int32_t left = 2 * position + 1;
         const std::int32_t right = left + 1;
-        if (left < data.OpenListCount && CompareNodes(data, left, position)) candidate = left;
-        if (right < data.OpenListCount && CompareNodes(data, right, candidate)) candidate = right;
-        if (candidate == position) return;
-        SwapNodes(data, position, candidate);
+        if (left < data.OpenListCount) {
+            const std::int64_t leftF = fAt(left);
+            if (leftF < candidateF) {
+                candidate = left;
+                candidateF = leftF;
+            }
+        }
+        if (right < data.OpenListCount && fAt(right) < candidateF) candidate = right;
+        if (candidate == position) break;
+        const std::int32_t below = data.OpenList[static_cast<std::size_t>(candidate)];
+        data.OpenList[static_cast<std::size_t>(position)] = below;
+        data.Nodes[static_cast<std::size_t>(below)].HeapIndex = position;
         position = candidate;
     }
+    data.OpenList[static_cast<std::size_t>(position)] = moving;
+    data.Nodes[static_cast<std::size_t>(moving)].HeapIndex = position;
 }
 
-void SimplePathfinderCore::HeapPush(PathfinderData& data, std::int32_t index) {
+inline void SimplePathfinderCore::HeapPush(PathfinderData& data, std::int32_t index) {
     const std::int32_t position = data.OpenListCount++;
     data.OpenList[static_cast<std::size_t>(position)] = index;
     data.Nodes[static_cast<std::size_t>(index)].HeapIndex = position;
     HeapifyUp(data, position);
 }
 
-std::int32_t SimplePathfinderCore::HeapPop(PathfinderData& data) {
+inline std::int32_t SimplePathfinderCore::HeapPop(PathfinderData& data) {
     const std::int32_t top = data.OpenList[0];
     if (data.OpenListCount > 1) {
         data.OpenList[0] = data.OpenList[static_cast<std::size_t>(data.OpenListCount - 1)];
@@ -83,7 +115,7 @@ std::int32_t SimplePathfinderCore::HeapPop(PathfinderData& data) {
     return top;
 }
 
-void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx,
+inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx,
                                            std::int32_t ny, ::Engine::Vector2Int direction, bool diagonalNoCheck) {
     const std::int32_t index = GridToIndex(data, nx, ny);
     if (!data.Walkable[static_cast<std::size_t>(index)]) return;
@@ -98,7 +130,7 @@ void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t cu
     SimplePathfinderNode& node = data.Nodes[static_cast<std::size_t>(index)];
     if (node.SearchId != data.SearchId) {
         node.G = std::numeric_limits<std::int64_t>::max();
-        node.H = CalculateHeuristicFromIndex(data, index);
+        node.H = CalculateHeuristic(nx, ny, data.EndX, data.EndY);
         node.Parent = -1;
         node.IsClosed = false;
         node.SearchId = data.SearchId;
@@ -126,7 +158,16 @@ void SimplePathfinderCore::BuildPath(PathfinderData& data, std::int32_t endIndex
     }
 }
 
-void SimplePathfinderCore::PerformSearch(PathfinderData& data, std::int32_t, std::int32_t, bool diagonalNoCheck) {
+void SimplePathfinderCore::PerformSearch(PathfinderData& caller, std::int32_t, std::int32_t, bool diagonalNoCheck) {
+    // A copy of the caller's record: stores into the nodes cannot alias its
+    // fields, so the loop keeps them in registers.
+    PathfinderData data = caller;
+    Search(data, diagonalNoCheck);
+    caller.OpenListCount = data.OpenListCount;
+    caller.PathCount = data.PathCount;
+}
+
+void SimplePathfinderCore::Search(PathfinderData& data, bool diagonalNoCheck) {
     if (!IsInBounds(data, data.StartX, data.StartY) || !IsInBounds(data, data.EndX, data.EndY) ||
         !data.Walkable[static_cast<std::size_t>(GridToIndex(data, data.StartX, data.StartY))] ||
         !data.Walkable[static_cast<std::size_t>(GridToIndex(data, data.EndX, data.EndY))]) {

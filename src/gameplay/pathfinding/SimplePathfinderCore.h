@@ -59,6 +59,7 @@ public:
     static void FindNearestWalkable(PathfinderData& data, std::int32_t maxSearchRadius, std::int32_t gridSize);
 
 private:
+    static void Search(PathfinderData& data, bool diagonalNoCheck);
     static void ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx, std::int32_t ny,
                                 ::Engine::Vector2Int direction, bool diagonalNoCheck);
     static void BuildPath(PathfinderData& data, std::int32_t endIndex);

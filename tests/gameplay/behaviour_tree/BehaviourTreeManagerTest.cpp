@@ -193,6 +193,32 @@ TEST_F(BehaviourTreeManagerTest, AsynchronousFailuresReachEveryWaiter) {
     EXPECT_EQ(PooledInUse<BehaviourTreeConfig>(), 0);
 }
 
+// A game's configuration class that fails with something other than a
+// standard exception.
+class RaisingConfig : public NodeConfig {
+public:
+    bool OnParse(IO::SpanReader&) override { throw 7; }
+};
+
+TEST_F(BehaviourTreeManagerTest, AnyExceptionOfAParseEndsTheLoadAndGivesTheAssetBack) {
+    static const bool registered = [] {
+        RegisterType<RaisingConfig, NodeConfig>("Framework.BehaviourTree.ManagerTest.RaisingConfig");
+        return true;
+    }();
+    (void)registered;
+    auto record = N(1, "LogAction");
+    record["config"] = "Framework.BehaviourTree.ManagerTest.RaisingConfig";
+    record["fields"] = nlohmann::json::array();
+    AddText("trees", "raising", Testing::EncodeAsset({{"root", 1}, {"records", {record}}}));
+    assetHelper->SetCompletion(FakeCompletion::NextFrame);
+    IBehaviourTreeConfigHandle* handle = Track(manager->CacheConfigAsync("trees", "raising"));
+    EXPECT_NO_THROW(assetHelper->NextFrame());
+    ASSERT_TRUE(handle->IsDone());
+    EXPECT_THAT(handle->Error(), ::testing::HasSubstr("raising"));
+    EXPECT_EQ(handle->Data(), nullptr);
+    EXPECT_EQ(assetHelper->LiveHandles(), 0);
+}
+
 // A helper whose loads the test ends by hand.
 class ManualHelper : public IBehaviourTreeHelper {
 public:

@@ -401,11 +401,44 @@ TEST_F(BehaviourTreeIntegration, WaitWithoutTimerModuleRaises) {
     Framework::Testing::ExpectFrameworkError([&] { tree->Play(); }, "Wait node needs the timer manager.");
 }
 
+// Trees may outlive the timer module: a shutdown and a new module later,
+// a tree is played again and released.
+TEST_F(BehaviourTreeIntegration, WaitOutlivesAShutdownOfItsTimerModule) {
+    BehaviourTree* replayed = Tree(1, {N(1, "Wait", {}, 100)});
+    BehaviourTree* released = BehaviourTree::Create(0, "released", Config(1, {N(1, "Wait", {}, 100)}), {}, {});
+    EXPECT_TRUE(replayed->Play());
+    EXPECT_TRUE(released->Play());
+    FrameworkManager::Shutdown();
+    mTimers = FrameworkManager::CreateManager<ITimerManager>();
+    ASSERT_NE(mTimers, nullptr);
+    int othersFired = 0;
+    // The new module's first ids are those the old timers had.
+    for (int i = 0; i < 2; ++i) mTimers->CreateTimeout([&othersFired] { ++othersFired; }, 50);
+    ReferencePool::Release(released);
+    replayed->Stop();
+    RunTo(50);
+    EXPECT_EQ(othersFired, 2);
+    EXPECT_TRUE(replayed->Play());
+    EXPECT_EQ(replayed->Status(), S::Running);
+    RunTo(150);
+    EXPECT_EQ(replayed->Status(), S::Success);
+    mDriver.Step();
+    EXPECT_EQ(mTimers->Count(), 0);
+}
+
 int NodesInUse() {
     int total = 0;
     for (const char* name : {"Sequence", "Selector", "LogAction", "Wait", "Inverter"})
         total += UsingCount(*Utility::Assembly::GetType(std::string("Framework.BehaviourTree.") + name));
     return total;
+}
+
+// Fifteen sequences each listing the next twice over a leaf: 65,535 nodes
+// from 16 records, after the `extra` records.
+std::vector<nlohmann::json> Doubling(std::vector<nlohmann::json> extra) {
+    for (int id = 1; id <= 15; ++id) extra.push_back(N(id, "Sequence", {id + 1, id + 1}));
+    extra.push_back(N(16, "LogAction"));
+    return extra;
 }
 
 TEST_F(BehaviourTreeIntegration, BadConfigurationsFailAndGiveNodesBack) {
@@ -432,6 +465,8 @@ TEST_F(BehaviourTreeIntegration, BadConfigurationsFailAndGiveNodesBack) {
         {"a two-node cycle", 1, {N(1, "Sequence", {2}), N(2, "Selector", {1})},
          "Behaviour tree node '1' is its own ancestor.", false},
         {"a tree deeper than the cap", 1, chain, "Behaviour tree is deeper than 1024 nodes.", false},
+        {"shared children past the node cap", 100, Doubling({N(100, "Sequence", {1, 101}), N(101, "LogAction")}),
+         "Behaviour tree has more than 65536 nodes.", false},
     };
     const int before = NodesInUse();
     for (const auto& c : cases) {
@@ -450,10 +485,15 @@ TEST_F(BehaviourTreeIntegration, BadConfigurationsFailAndGiveNodesBack) {
         EXPECT_EQ(NodesInUse(), before);
         EXPECT_EQ(UsingCount(TypeOf<BehaviourTree>()), treesBefore);
     }
-    // At the cap itself the tree builds and runs.
+    // At the caps themselves the trees build and run.
     BehaviourTree* deep = Tree(2, capped);
     EXPECT_TRUE(deep->Play());
     EXPECT_EQ(deep->Status(), S::Failure);  // 1,023 inverters over a success
+    const int beforeWide = NodesInUse();
+    BehaviourTree* wide = Tree(100, Doubling({N(100, "Sequence", {1})}));
+    EXPECT_EQ(NodesInUse(), beforeWide + 65536);
+    EXPECT_TRUE(wide->Play());
+    EXPECT_EQ(wide->Status(), S::Success);
 }
 
 TEST_F(BehaviourTreeIntegration, ReleasedTreeGivesEveryNodeBack) {

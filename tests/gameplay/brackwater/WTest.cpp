@@ -176,6 +176,16 @@ TEST(BrackwaterLibraryPath, DefaultsToTheExecutablesFolderAndMustBeAbsolute) {
     EXPECT_THROW(NativeLibrary::Instance().SetPath("./libbrackwater.so"), Framework::FrameworkException);
 }
 
+TEST_F(BrackwaterBinding, OnceOpenThePathStaysThatOfTheLibraryInUse) {
+    W::TIMER_GetTime_100ns();
+    ASSERT_TRUE(NativeLibrary::Instance().IsOpen());
+    EXPECT_THROW(NativeLibrary::Instance().SetPath("/elsewhere/libbrackwater.so"), Framework::FrameworkException);
+    EXPECT_EQ(NativeLibrary::Instance().Path(), CORVEL_BRACKWATER_RECORDER);
+    NativeLibrary::Instance().SetPath(CORVEL_BRACKWATER_RECORDER);
+    EXPECT_EQ(NativeLibrary::Instance().Path(), CORVEL_BRACKWATER_RECORDER);
+}
+
+// Needs a process of its own: once any test opened the library it skips.
 TEST(BrackwaterLibraryPath, AMissingLibraryRaisesAtCallTimeUntilItIsFound) {
     if (NativeLibrary::Instance().IsOpen()) GTEST_SKIP() << "an earlier test of this process opened the library";
     NativeLibrary::Instance().SetPath("/nonexistent/libbrackwater.so");

@@ -6,14 +6,16 @@
 
 namespace Framework::BehaviourTree {
 
-void Wait::OnInit(WaitConfig* config) {
+ITimerManager* Wait::TimerManager() {
     // The module's class is looked up once: asking by interface spells its
-    // name anew on every call, and building a tree is meant to allocate
+    // name anew on every call, and running a tree is meant to allocate
     // nothing.
     static const Type* timerModule =
         TypeRegistry::Instance().CoreAssembly().GetType(FrameworkManager::ModuleTypeName(ITimerManager::FullName));
-    mTimerManager = timerModule != nullptr ? dynamic_cast<ITimerManager*>(FrameworkManager::GetManager(*timerModule))
-                                           : nullptr;
+    return timerModule != nullptr ? dynamic_cast<ITimerManager*>(FrameworkManager::GetManager(*timerModule)) : nullptr;
+}
+
+void Wait::OnInit(WaitConfig* config) {
     mWaitTime = config != nullptr ? config->WaitTime() : 0.0f;
 }
 
@@ -21,8 +23,10 @@ void Wait::OnEnter() {
     mCurrentStatus = Status::Suspended;
     // Entered again while waiting: the old time-out must not resume it later.
     ReleaseTimer();
-    if (mTimerManager == nullptr) throw FrameworkException("Wait node needs the timer manager.");
-    mTimerId = mTimerManager->CreateTimeout([this] { OnTimeout(); }, mWaitTime);
+    ITimerManager* timers = TimerManager();
+    if (timers == nullptr) throw FrameworkException("Wait node needs the timer manager.");
+    mTimerId = timers->CreateTimeout([this] { OnTimeout(); }, mWaitTime);
+    mTimerGeneration = FrameworkManager::Generation();
 }
 
 void Wait::OnTimeout() {
@@ -32,13 +36,14 @@ void Wait::OnTimeout() {
 
 void Wait::ReleaseTimer() {
     if (mTimerId < 0) return;
-    if (mTimerManager != nullptr) mTimerManager->RemoveTimer(mTimerId);
+    // A shutdown since took the module and its timers; a module made later
+    // may hand the same id to someone else.
+    if (mTimerGeneration == FrameworkManager::Generation()) {
+        if (ITimerManager* timers = TimerManager()) timers->RemoveTimer(mTimerId);
+    }
     mTimerId = -1;
 }
 
-void Wait::OnDestroy() {
-    ReleaseTimer();
-    mTimerManager = nullptr;
-}
+void Wait::OnDestroy() { ReleaseTimer(); }
 
 }  // namespace Framework::BehaviourTree

@@ -4,6 +4,8 @@
 #include "gameplay/behaviour_tree/Node.h"
 #include "gameplay/behaviour_tree/WaitConfig.h"
 
+#include <cstdint>
+
 namespace Framework::BehaviourTree {
 
 // Suspends for its configured milliseconds of scaled game time, then
@@ -23,11 +25,13 @@ protected:
     Status CheckRunningStatus() override { return mCurrentStatus; }
 
 private:
+    // Looked up at each use: a tree may outlive the module.
+    static ITimerManager* TimerManager();
     void ReleaseTimer();
     void OnTimeout();
 
     int mTimerId = -1;
-    ITimerManager* mTimerManager = nullptr;
+    std::uint64_t mTimerGeneration = 0;
     Status mCurrentStatus = Status::Initialization;
     float mWaitTime = 0;
 };

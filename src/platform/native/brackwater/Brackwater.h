@@ -27,6 +27,70 @@
  * destination and where unreachable. Both stay valid until
  * `FlowField_Destory`.
  *
+ * Jump-point search: cells are (x, y) with 0 <= x < width, 0 <= y < height.
+ * - A path runs from the start cell to the goal cell through its turning
+ *   points; two points in a row are joined by a shortest walk of the grid's
+ *   moves (diagonal and straight runs). The Floyd variants drop every point
+ *   the one before can see past (a straight line that crosses no blocked
+ *   cell and cuts no corner). No path: the start or goal is blocked or off
+ *   the map, or nothing links them.
+ * - `JPS_FindPath*` write the path's second point (the start itself when
+ *   start and goal are the same cell) to rx, ry, or (-1, -1) for no path.
+ * - `JPS_FindFullPath*` return the address of a block: int32_t count, then
+ *   count pairs of int16_t (x, y), start first; 0 for no path. The block
+ *   stays valid until it is given to `JPS_FindPathFull_Release`, also after
+ *   `JPS_DeleteMap`; each block must be released once.
+ * - `JPS_Raycast*` walk the straight line from the start toward the goal
+ *   over cells whose value is below `minObstacle` and write the last cell
+ *   reached (the goal when nothing stops it), or (-1, -1) when the start
+ *   is not such a cell or the goal is off the map.
+ * - The `_Dynamic` calls see each cell as the larger of its map value and
+ *   its dynamic value; `JPS_SetDynamicObstacle(s)` stage dynamic values,
+ *   which take effect at the next `JPS_RebuildDynamicObstacle` (1 when
+ *   something changed). The other calls see the map alone.
+ * - Preprocessed tables are files named relative to the data folder, or the
+ *   bytes given to `JPS_CreateMapBinary`; a table made for another map, or
+ *   whose jump distances are not the map's own, is refused (handle 0).
+ *
+ * Crowds (ORCA):
+ * - Units: positions, distances, radii and speeds are fixed point, 1000 to
+ *   a world unit (speeds per second); masses are fixed point too (1000 is a
+ *   mass of 1; 0 or less counts as 1). `timeStep_ms`, `timeHorizon` and
+ *   `timeHorizonObst` are milliseconds; a horizon shorter than the step
+ *   counts as the step for obstacles.
+ * - Angles are degrees, counted counter-clockwise from +x (+y is 90). A fan
+ *   covers the directions from `startAngle` through `endAngle`: a sweep of
+ *   endAngle - startAngle degrees, everything at 360 or more, nothing below
+ *   0. A rectangle of w by h is centred on (x, y) and turned by `angle`.
+ * - Obstacles: 2 vertices make a segment, more a closed polygon (either
+ *   winding). An agent avoids the edges whose `obstacleType` shares a bit
+ *   with its `obstacleSignature`, and never has its centre carried into
+ *   them.
+ * - Agents avoid the agents of their own collision group, except their own
+ *   group when `ignoreSameGroup`; a huge agent leaves it to the others.
+ * - `ORCA_SetupWithGroup` takes only agents of the `groupCount` ids in
+ *   `groupIDs` (none listed: any group; an agent of another group is
+ *   refused and reported). Loose queries take whole loose cells of
+ *   lcell_w by lcell_h units; the neighbour grid has cells of at least
+ *   max(tcell_w, tcell_h) units. With `width` and `height` above 0 (both
+ *   set-ups) agents stay within [0, width] x [0, height] units.
+ * - Area queries return the address of `count` int64_t agent IDs of the
+ *   named groups; exact shapes test the agent's centre, loose ones (loose
+ *   non-zero) take an agent whose loose cell meets the shape's bounding box
+ *   (for the endless fan of the count query: the fan itself). The all-agents
+ *   query is sorted nearest first. `ORCA_QueryAgentCount` counts the agents
+ *   whose disc covers the point. The IDs stay valid until the next query
+ *   on that crowd or `ORCA_Release`.
+ * - `ORCA_GetAgentObstacleNeighbors` returns `count` edges of int64_t x1,
+ *   y1, x2, y2 (fixed point), those the last `ORCA_Update` found near the
+ *   agent; valid until the next `ORCA_Update` or add, or `ORCA_Release`.
+ * - The five addresses an add writes point at the agent's own cells:
+ *   int32_t index (the agentIdx of later calls; -1 once deleted), then
+ *   double x, y (world units, not fixed point), double angle (degrees, the
+ *   heading of the last move or facing) and double moving (1.0 while it
+ *   moves, else 0.0). They stay valid until `ORCA_Release`; a deleted
+ *   agent's cells go to a later add. A refused add writes nothing.
+ *
  * Stopwatches read CLOCK_MONOTONIC; `TIMER_Stop*_ns` and `_us` saturate at
  * INT32_MAX. Each of the three stopwatches may be started and read from any
  * thread; a stop reads the time since the last start and does not reset it.

@@ -189,16 +189,9 @@ std::optional<JumpTable> JumpTable::Read(const uint8_t* bytes, std::size_t size,
         v = static_cast<int16_t>(Get<uint16_t>(bytes, at));
         at += 2;
     }
-    // The search trusts the distances, so they must stay on the map.
-    const Step steps[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (int d = 0; d < 4; ++d)
-        for (std::size_t c = 0; c < cells; ++c) {
-            const int32_t k = t.jumps[d][c];
-            const int32_t reach = k > 0 ? k : -k;
-            const int64_t x = static_cast<int64_t>(c % grid.width) + int64_t{steps[d].dx} * reach;
-            const int64_t y = static_cast<int64_t>(c / grid.width) + int64_t{steps[d].dy} * reach;
-            if (!grid.Inside(x, y)) return why = "table distance leaves the map", std::nullopt;
-        }
+    // The search trusts the distances (a wrong one walks through a wall) and
+    // a checksum can be made anew, so they must be the map's own.
+    if (t.jumps != Compute(grid).jumps) return why = "table distances do not match the map", std::nullopt;
     return t;
 }
 

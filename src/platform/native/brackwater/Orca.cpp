@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -135,6 +136,7 @@ struct Edge {
     Vec a, b;
     uint8_t type;
     std::array<int64_t, 4> fixed;
+    Vec outward;  // unit normal away from a closed polygon's inside; zero for a lone segment
 };
 
 struct Crowd {
@@ -142,11 +144,26 @@ struct Crowd {
     // Defaults for ORCA_AddAgent.
     double neighborDist = 0, timeHorizon = 1, timeHorizonObst = 1, mass = 1, radius = 0, maxSpeed = 0;
     int32_t maxNeighbors = 10;
-    double cell = 1;  // neighbour grid cell size, world units
+    double cell = 1;  // neighbour grid cell size at least, world units
+    double looseW = 1, looseH = 1;  // cells of the loose queries, world units
+    // The groups its agents may belong to; empty: any group.
+    std::vector<int32_t> groups;
+    // The area agents stay in, [0, width] x [0, height]; 0: unbounded.
+    double width = 0, height = 0;
+    double scanCell = 1;  // the neighbour grid's cell in the current update
 
     std::vector<Agent> agents;
     std::vector<std::unique_ptr<OutputBlock>> blocks;
-    std::vector<int32_t> freeSlots;
+    std::deque<int32_t> freeSlots;  // freed at the front, reused from the back
+
+    bool AcceptsGroup(int32_t group) const {
+        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+    }
+    Vec InArea(Vec p) const {
+        if (width > 0) p.x = std::clamp(p.x, 0.0, width);
+        if (height > 0) p.y = std::clamp(p.y, 0.0, height);
+        return p;
+    }
 
     std::vector<std::vector<int64_t>> pendingObstacles;  // x..., y... per polygon, with type last
     std::vector<Edge> edges;
@@ -198,6 +215,7 @@ uint64_t Setup(int32_t timeStep_ms, int64_t neighborDist, int32_t maxNeighbors, 
     crowd->radius = Fixed(radius);
     crowd->maxSpeed = Fixed(maxSpeed);
     crowd->cell = std::max(crowd->neighborDist, 1e-3);
+    crowd->looseW = crowd->looseH = crowd->cell;
     return Crowds().Add(std::move(crowd));
 }
 
@@ -256,7 +274,10 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
                  Agent& a) {
     std::vector<Line> lines;
     a.obstacleNeighbors.clear();
-    const double reach = a.timeHorizonObst * a.maxSpeed + a.radius;
+    // A horizon shorter than the step would let one step cover more than
+    // the gap it allows for; the step is the shortest horizon that holds.
+    const double horizon = std::max(a.timeHorizonObst, c.timeStep);
+    const double reach = horizon * a.maxSpeed + a.radius;
     for (const Edge& e : c.edges) {
         if ((e.type & a.signature) == 0) continue;
         const Vec ab = e.b - e.a;
@@ -267,12 +288,26 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
         const double dist = Abs(rel);
         if (dist > reach) continue;
         a.obstacleNeighbors.insert(a.obstacleNeighbors.end(), e.fixed.begin(), e.fixed.end());
-        if (dist <= kEpsilon) continue;
-        const Vec n = (1.0 / dist) * rel;
+        Vec n;
+        if (dist > kEpsilon) {
+            n = (1.0 / dist) * rel;
+        } else {
+            // The centre on the edge: toward the polygon's inside, or for a
+            // lone segment toward the side the agent is heading to.
+            const Vec side = len2 > kEpsilon ? (1.0 / std::sqrt(len2)) * Vec{-ab.y, ab.x} : Vec{1, 0};
+            if (AbsSq(e.outward) > 0) {
+                n = -1.0 * e.outward;
+            } else {
+                const Vec heading = AbsSq(a.velocity) > kEpsilon ? a.velocity : a.prefVelocity;
+                n = Dot(heading, side) >= 0 ? side : -1.0 * side;
+            }
+        }
         // Toward the edge no faster than closes the gap within the horizon
         // (within a step when already touching).
         const double gap = dist - a.radius;
-        const double limit = gap > 0 ? gap / a.timeHorizonObst : gap / c.timeStep;
+        // Backing out is no faster than the agent's speed, so the line stays
+        // within reach of what it may do.
+        const double limit = gap > 0 ? gap / horizon : std::max(gap / c.timeStep, -a.maxSpeed);
         lines.push_back({limit * n, Vec{-n.y, n.x}});
     }
     const std::size_t obstacleLines = lines.size();
@@ -280,9 +315,9 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
     // Neighbours from the grid, nearest first, up to maxNeighbors.
     std::vector<std::pair<double, int32_t>> near;
     const double range = a.neighborDist;
-    const int64_t span = static_cast<int64_t>(std::ceil(range / c.cell));
-    const int64_t cx = static_cast<int64_t>(std::floor(a.position.x / c.cell));
-    const int64_t cy = static_cast<int64_t>(std::floor(a.position.y / c.cell));
+    const int64_t span = static_cast<int64_t>(std::ceil(range / c.scanCell));
+    const int64_t cx = static_cast<int64_t>(std::floor(a.position.x / c.scanCell));
+    const int64_t cy = static_cast<int64_t>(std::floor(a.position.y / c.scanCell));
     for (int64_t gy = cy - span; gy <= cy + span; ++gy)
         for (int64_t gx = cx - span; gx <= cx + span; ++gx) {
             auto it = grid.find((gx << 32) ^ (gy & 0xffffffff));
@@ -353,7 +388,10 @@ void NewVelocity(const Crowd& c, const std::unordered_map<int64_t, std::vector<i
     }
     Vec result;
     const std::size_t failed = LinearProgram2(lines, a.maxSpeed, preferred, false, result);
-    if (failed < lines.size()) LinearProgram3(lines, obstacleLines, failed, a.maxSpeed, result);
+    // Obstacle lines that contradict one another (a squeeze between walls)
+    // are all eased alike; otherwise only the agent lines give way.
+    if (failed < lines.size())
+        LinearProgram3(lines, failed < obstacleLines ? 0 : obstacleLines, failed, a.maxSpeed, result);
     a.newVelocity = result;
 }
 
@@ -375,9 +413,16 @@ void ParallelFor(int32_t n, const Body& body) {
 }
 
 void Update(Crowd& c, bool singleThread) {
+    // Cells no smaller than half the longest neighbour range: a scan then
+    // covers at most 5 x 5 cells, however fine the configured cell.
+    double range = 0;
+    for (const Agent& a : c.agents)
+        if (a.alive) range = std::max(range, a.neighborDist);
+    c.scanCell = std::max(c.cell, range / 2);
     std::unordered_map<int64_t, std::vector<int32_t>> grid;
     for (int32_t i = 0; i < static_cast<int32_t>(c.agents.size()); ++i)
-        if (c.agents[i].alive) grid[CellKey(c.agents[i].position.x, c.agents[i].position.y, c.cell)].push_back(i);
+        if (c.agents[i].alive)
+            grid[CellKey(c.agents[i].position.x, c.agents[i].position.y, c.scanCell)].push_back(i);
     const int32_t n = static_cast<int32_t>(c.agents.size());
     // Each agent reads only the previous state and writes only itself, so
     // the order of the work changes nothing.
@@ -396,7 +441,7 @@ void Update(Crowd& c, bool singleThread) {
         Agent& a = c.agents[i];
         if (!a.alive) continue;
         a.velocity = a.newVelocity;
-        a.position = a.position + c.timeStep * a.velocity;
+        a.position = c.InArea(a.position + c.timeStep * a.velocity);
         if (AbsSq(a.velocity) > 1e-12) a.angle = std::atan2(a.velocity.y, a.velocity.x) * 180.0 / kPi;
         // Within a thousandth of a unit (the fixed-point grain) counts as there.
         if (a.goal == GoalKind::Point && AbsSq(a.goalPoint - a.position) < 1e-6) {
@@ -447,8 +492,42 @@ uint64_t Query(uint64_t handle, const Groups& groups, int32_t* count, const char
 // Loose shapes take whole neighbour-grid cells: a point passes when its
 // cell overlaps the shape's bounding box.
 bool LooseBox(const Crowd& c, Vec p, Vec lo, Vec hi) {
-    const double x0 = std::floor(p.x / c.cell) * c.cell, y0 = std::floor(p.y / c.cell) * c.cell;
-    return x0 <= hi.x && x0 + c.cell >= lo.x && y0 <= hi.y && y0 + c.cell >= lo.y;
+    const double x0 = std::floor(p.x / c.looseW) * c.looseW, y0 = std::floor(p.y / c.looseH) * c.looseH;
+    return x0 <= hi.x && x0 + c.looseW >= lo.x && y0 <= hi.y && y0 + c.looseH >= lo.y;
+}
+
+// Whether the ray from `o` along `d` meets the box [lo, hi].
+bool RayMeetsBox(Vec o, Vec d, Vec lo, Vec hi) {
+    double t0 = 0, t1 = INFINITY;
+    const double origin[2] = {o.x, o.y}, dir[2] = {d.x, d.y}, low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+    for (int k = 0; k < 2; ++k) {
+        if (std::fabs(dir[k]) < kEpsilon) {
+            if (origin[k] < low[k] || origin[k] > high[k]) return false;
+            continue;
+        }
+        double a = (low[k] - origin[k]) / dir[k], b = (high[k] - origin[k]) / dir[k];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Loose, for the endless fan of the count query: the point's loose cell
+// meets the fan from `apex` between the two angles.
+bool LooseFan(const Crowd& c, Vec p, Vec apex, int32_t startAngle, int32_t endAngle) {
+    const Vec lo{std::floor(p.x / c.looseW) * c.looseW, std::floor(p.y / c.looseH) * c.looseH};
+    const Vec hi{lo.x + c.looseW, lo.y + c.looseH};
+    if (apex.x >= lo.x && apex.x <= hi.x && apex.y >= lo.y && apex.y <= hi.y) return true;
+    for (const Vec corner : {lo, hi, Vec{lo.x, hi.y}, Vec{hi.x, lo.y}})
+        if (InAngles(corner - apex, startAngle, endAngle)) return true;
+    if (static_cast<double>(endAngle) - startAngle < 0) return false;
+    for (const int32_t angle : {startAngle, endAngle}) {
+        const double rad = angle * kPi / 180.0;
+        if (RayMeetsBox(apex, {std::cos(rad), std::sin(rad)}, lo, hi)) return true;
+    }
+    return false;
 }
 
 uint64_t Circle(uint64_t handle, const Groups& g, int64_t x, int64_t y, int64_t radius, int32_t loose, int32_t* count,
@@ -531,22 +610,41 @@ double OPENMP_Init(void) {
 }
 
 uint64_t ORCA_Setup(int32_t timeStep_ms, int64_t neighborDist, int32_t maxNeighbors, int64_t timeHorizon,
-                    int64_t timeHorizonObst, int64_t mass, int64_t radius, int64_t maxSpeed, int32_t, int32_t) {
+                    int64_t timeHorizonObst, int64_t mass, int64_t radius, int64_t maxSpeed, int32_t width,
+                    int32_t height) {
     return Guarded("ORCA_Setup", uint64_t{0}, [&] {
-        return Setup(timeStep_ms, neighborDist, maxNeighbors, timeHorizon, timeHorizonObst, mass, radius, maxSpeed);
+        const uint64_t handle =
+            Setup(timeStep_ms, neighborDist, maxNeighbors, timeHorizon, timeHorizonObst, mass, radius, maxSpeed);
+        if (auto crowd = Crowds().Get(handle)) {
+            crowd->width = std::max(width, 0);
+            crowd->height = std::max(height, 0);
+        }
+        return handle;
     });
 }
 
-uint64_t ORCA_SetupWithGroup(const int32_t*, int32_t, int32_t timeStep_ms, int64_t neighborDist,
+uint64_t ORCA_SetupWithGroup(const int32_t* groupIDs, int32_t groupCount, int32_t timeStep_ms, int64_t neighborDist,
                              int32_t maxNeighbors, int64_t timeHorizon, int64_t timeHorizonObst, int64_t mass,
-                             int64_t radius, int64_t maxSpeed, float lcell_w, float lcell_h, float, float, int32_t,
-                             int32_t) {
+                             int64_t radius, int64_t maxSpeed, float lcell_w, float lcell_h, float tcell_w,
+                             float tcell_h, int32_t width, int32_t height) {
     return Guarded("ORCA_SetupWithGroup", uint64_t{0}, [&]() -> uint64_t {
+        if (groupCount < 0 || (groupCount > 0 && !groupIDs)) {
+            Report("ORCA_SetupWithGroup", "groupCount needs as many group ids");
+            return 0;
+        }
         const uint64_t handle =
             Setup(timeStep_ms, neighborDist, maxNeighbors, timeHorizon, timeHorizonObst, mass, radius, maxSpeed);
-        // The loose cells are the neighbour grid's cells (world units).
-        const double cell = std::max<double>(lcell_w, lcell_h);
-        if (auto crowd = Crowds().Get(handle); crowd && cell > 0) crowd->cell = cell;
+        auto crowd = Crowds().Get(handle);
+        if (!crowd) return handle;
+        crowd->groups.assign(groupIDs, groupIDs + groupCount);
+        if (lcell_w > 0 && lcell_h > 0) {
+            crowd->looseW = lcell_w;
+            crowd->looseH = lcell_h;
+        }
+        const double tight = std::max<double>(tcell_w, tcell_h);
+        if (tight > 0) crowd->cell = tight;
+        crowd->width = std::max(width, 0);
+        crowd->height = std::max(height, 0);
         return handle;
     });
 }
@@ -595,12 +693,23 @@ void ORCA_ProcessObstacles(uint64_t handle) {
             const auto type = static_cast<uint8_t>(p.back());
             // Two vertices make one edge; more make a closed polygon.
             const std::size_t edges = n == 2 ? 1 : n;
+            double area = 0;
+            if (n > 2)
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t j = (i + 1) % n;
+                    area += Fixed(p[2 * i]) * Fixed(p[2 * j + 1]) - Fixed(p[2 * j]) * Fixed(p[2 * i + 1]);
+                }
             for (std::size_t i = 0; i < edges; ++i) {
                 const std::size_t j = (i + 1) % n;
-                c->edges.push_back({{Fixed(p[2 * i]), Fixed(p[2 * i + 1])},
-                                    {Fixed(p[2 * j]), Fixed(p[2 * j + 1])},
-                                    type,
-                                    {p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]}});
+                const Vec a{Fixed(p[2 * i]), Fixed(p[2 * i + 1])}, b{Fixed(p[2 * j]), Fixed(p[2 * j + 1])};
+                const Vec ab = b - a;
+                const double len = Abs(ab);
+                Vec outward;
+                if (std::fabs(area) > kEpsilon && len > kEpsilon) {
+                    // Counter-clockwise polygons have their outside on each edge's right.
+                    outward = (area > 0 ? 1.0 / len : -1.0 / len) * Vec{ab.y, -ab.x};
+                }
+                c->edges.push_back({a, b, type, {p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]}, outward});
             }
         }
     });
@@ -625,13 +734,17 @@ void ORCA_AddAgentEx(uint64_t handle, int64_t ID, int32_t groupID, int32_t colli
         auto c = Crowds().Get(handle, "ORCA_AddAgentEx");
         if (!c) return;
         std::lock_guard lock(c->mutex);
+        if (!c->AcceptsGroup(groupID)) {
+            Report("ORCA_AddAgentEx", "the crowd was set up without this agent's group");
+            return;
+        }
         Agent a;
         a.id = ID;
         a.group = groupID;
         a.collisionGroup = collisionGroupID;
         a.signature = obstacleSignature;
         a.ignoreSameGroup = ignoreSameGroup != 0;
-        a.position = {Fixed(x), Fixed(y)};
+        a.position = c->InArea({Fixed(x), Fixed(y)});
         a.neighborDist = Fixed(neighborDist);
         a.maxNeighbors = maxNeighbors;
         a.timeHorizon = std::max(timeHorizon / 1000.0, 1e-3);
@@ -664,7 +777,7 @@ void ORCA_DelAgent(uint64_t handle, int32_t agentIdx) {
     WithAgent(handle, agentIdx, "ORCA_DelAgent", [&](Crowd& c, Agent& a) {
         a.alive = false;
         c.Block(agentIdx).index[agentIdx % kBlock] = -1;
-        c.freeSlots.insert(c.freeSlots.begin(), agentIdx);  // reused last, by a later add only
+        c.freeSlots.push_front(agentIdx);  // reused last, by a later add only
     });
 }
 
@@ -737,7 +850,7 @@ void ORCA_GetAgentNewVelocity(uint64_t handle, int32_t agentIdx, int64_t* x, int
 }
 void ORCA_SetAgentPosition(uint64_t handle, int32_t agentIdx, int64_t x, int64_t y) {
     WithAgent(handle, agentIdx, "ORCA_SetAgentPosition", [&](Crowd& c, Agent& a) {
-        a.position = {Fixed(x), Fixed(y)};
+        a.position = c.InArea({Fixed(x), Fixed(y)});
         c.Publish(agentIdx);
     });
 }
@@ -822,12 +935,15 @@ int32_t ORCA_QueryAgentCount_Circle(uint64_t handle, int32_t groupID, int64_t x,
     });
 }
 int32_t ORCA_QueryAgentCount_FanShaped(uint64_t handle, int32_t groupID, int64_t x, int64_t y, int32_t startAngle,
-                                       int32_t endAngle, int32_t) {
+                                       int32_t endAngle, int32_t loose) {
     return Guarded("ORCA_QueryAgentCount_FanShaped", int32_t{0}, [&] {
         int32_t count = 0;
         const Vec p{Fixed(x), Fixed(y)};
-        Query(handle, {{groupID}, 1}, &count, "ORCA_QueryAgentCount_FanShaped",
-              [&](const Agent& a) { return InAngles(a.position - p, startAngle, endAngle); });
+        auto crowd = Crowds().Get(handle);
+        Query(handle, {{groupID}, 1}, &count, "ORCA_QueryAgentCount_FanShaped", [&](const Agent& a) {
+            if (loose && crowd) return LooseFan(*crowd, a.position, p, startAngle, endAngle);
+            return InAngles(a.position - p, startAngle, endAngle);
+        });
         return count;
     });
 }

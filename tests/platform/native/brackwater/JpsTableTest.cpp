@@ -152,6 +152,41 @@ TEST_F(BrackwaterJpsTable, AnyFlippedByteIsRefusedOrChangesNoPath) {
               0u);
 }
 
+// The table's checksum, as a writer that changed the table would make it anew.
+void Reseal(std::vector<uint8_t>& table) {
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (i < 44 || i >= 48) h = (h ^ table[i]) * 16777619u;
+    std::memcpy(table.data() + 44, &h, 4);
+}
+
+TEST_F(BrackwaterJpsTable, AResealedTableWhoseDistancesCrossAWallIsRefused) {
+    // Five by three, the middle column walled: no path from left to right.
+    Grid g{5, 3, std::vector<uint8_t>(15)};
+    for (int y = 0; y < 3; ++y) g.cells[2 + 5 * y] = 1;
+    JPS_PreprocessMap(g.cells.data(), g.width, g.height, "wall.jps", 0);
+    const auto bytes = ReadFile(mFolder / "wall.jps");
+    ASSERT_EQ(bytes.size(), 48u + 8 * 15);
+    const uint64_t honest =
+        JPS_CreateMapBinary(g.cells.data(), g.width, g.height, reinterpret_cast<const int8_t*>(bytes.data()));
+    ASSERT_NE(honest, 0u);
+    EXPECT_TRUE(Flat(JPS_FindFullPath(honest, 0, 1, 4, 1)).empty());
+    JPS_DeleteMap(honest);
+
+    // The eastward run from (0, 1) claims four free cells, across the wall.
+    auto tampered = bytes;
+    const int16_t across = -4;
+    std::memcpy(tampered.data() + 48 + 2 * (0 + 5 * 1), &across, 2);
+    Reseal(tampered);
+    const uint64_t map =
+        JPS_CreateMapBinary(g.cells.data(), g.width, g.height, reinterpret_cast<const int8_t*>(tampered.data()));
+    EXPECT_EQ(map, 0u);
+    if (map != 0) {
+        EXPECT_TRUE(Flat(JPS_FindFullPath(map, 0, 1, 4, 1)).empty()) << "a path through the wall";
+        JPS_DeleteMap(map);
+    }
+}
+
 TEST_F(BrackwaterJpsTable, FileNamesNeverLeaveTheDataFolder) {
     const Grid g = RandomGrid(8, 8, 0.1, 7);
     const char* refused[] = {"/tmp/escape.jps", "../escape.jps", "a/../../escape.jps", "a//b.jps", "", "a/", "..",

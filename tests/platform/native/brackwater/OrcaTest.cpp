@@ -212,13 +212,85 @@ TEST(BrackwaterOrca, NoAgentEntersAnObstacleOfItsKind) {
         ghostInside |= std::fabs(*ghost.x) < 1 && std::fabs(*ghost.y) < 1;
     }
     EXPECT_TRUE(ghostInside);
+    // Beside the block every edge of it is within reach.
+    ORCA_SetAgentPosition(crowd.Handle(), blocked.idx, Fx(-2), Fx(0));
+    crowd.Step();
     int32_t count = 0;
     const auto edges = reinterpret_cast<const int64_t*>(ORCA_GetAgentObstacleNeighbors(crowd.Handle(), blocked.idx, &count));
-    EXPECT_GE(count, 0);
+    EXPECT_EQ(count, 4);
     for (int32_t i = 0; i < count; ++i)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(std::abs(edges[4 * i + k]), 1000);
     ORCA_GetAgentObstacleNeighbors(crowd.Handle(), ghost.idx, &count);
     EXPECT_EQ(count, 0);
+}
+
+// Distance from a point to the square of half-side 1 at the origin; 0 inside.
+double ToSquare(double x, double y) {
+    return std::hypot(std::max(std::fabs(x) - 1, 0.0), std::max(std::fabs(y) - 1, 0.0));
+}
+
+TEST(BrackwaterOrca, AnAgentCentredOnAnEdgeIsPushedOutNotIn) {
+    struct Case {
+        const char* name;
+        bool clockwise;
+        double x, y, goalX, goalY;
+    };
+    const Case cases[] = {
+        {"left edge, counter-clockwise square", false, -1, 0, 6, 0},
+        {"left edge, clockwise square", true, -1, 0, 6, 0},
+        {"top edge, heading down", false, 0.3, 1, 0.3, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crowd crowd;
+        std::vector<int64_t> xs = {Fx(-1), Fx(1), Fx(1), Fx(-1)}, ys = {Fx(-1), Fx(-1), Fx(1), Fx(1)};
+        if (c.clockwise) {
+            std::reverse(xs.begin(), xs.end());
+            std::reverse(ys.begin(), ys.end());
+        }
+        ORCA_AddObstacle(crowd.Handle(), xs.data(), ys.data(), 4, 1);
+        ORCA_ProcessObstacles(crowd.Handle());
+        const auto agent = crowd.Add(1, c.x, c.y);
+        crowd.Goal(agent, c.goalX, c.goalY);
+        for (int i = 0; i < 300; ++i) {
+            crowd.Step();
+            ASSERT_GT(ToSquare(*agent.x, *agent.y), 0.0) << "step " << i << " at " << *agent.x << "," << *agent.y;
+        }
+        EXPECT_GE(ToSquare(*agent.x, *agent.y), 0.5 - kOverlap);
+    }
+}
+
+// Agents covering more than their obstacle horizon in one step, against a
+// lone wall along x = 0; each in a collision group of its own.
+TEST(BrackwaterOrca, FastAgentsWithAShortObstacleHorizonStayBehindAWall) {
+    const uint64_t crowd = ORCA_Setup(100, Fx(10), 16, 2000, 10, 1000, 500, 2000, 0, 0);
+    const int64_t xs[] = {0, 0};
+    const int64_t ys[] = {Fx(-400), Fx(400)};
+    ORCA_AddObstacle(crowd, xs, ys, 2, 1);
+    ORCA_ProcessObstacles(crowd);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> start(-12, -1), speed(5, 40), aim(-3, 3);
+    std::vector<AgentCells> agents;
+    for (int i = 0; i < 150; ++i) {
+        uint64_t cells[5] = {};
+        const double y = -375 + 5.0 * i;
+        ORCA_AddAgentEx(crowd, i, 0, i, 1, 0, Fx(start(rng)), Fx(y), Fx(10), 16, 2000, 10, Fx(1), Fx(0.5),
+                        Fx(speed(rng)), 0, &cells[0], &cells[1], &cells[2], &cells[3], &cells[4]);
+        AgentCells a;
+        a.index = reinterpret_cast<const int32_t*>(cells[0]);
+        a.x = reinterpret_cast<const double*>(cells[1]);
+        a.y = reinterpret_cast<const double*>(cells[2]);
+        a.idx = *a.index;
+        ORCA_SetAgentGoal(crowd, a.idx, Fx(20), Fx(y + aim(rng)));
+        agents.push_back(a);
+    }
+    int crossed = 0;
+    for (int step = 0; step < 40; ++step) {
+        ORCA_Update(crowd, 1);
+        for (const AgentCells& a : agents) crossed += *a.x > -0.5 + kOverlap;
+    }
+    EXPECT_EQ(crossed, 0);
+    ORCA_Release(crowd);
 }
 
 struct Placed {
@@ -319,6 +391,102 @@ TEST(BrackwaterOrca, AreaQueriesEqualABruteForceScan) {
         // Loose answers are a superset of the exact ones.
         const auto loose = Ids(ORCA_QueryAgents_Circle(h, g1, Fx(cx), Fx(cy), Fx(r), true, &count), count);
         EXPECT_TRUE(std::includes(loose.begin(), loose.end(), circle.begin(), circle.end()));
+    }
+}
+
+// A crowd of groups 1 and 2 in a 100 x 50 area, loose cells 10 wide and 1
+// high, tight cells of 2.
+class GroupCrowd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const int32_t groups[] = {1, 2};
+        mHandle = ORCA_SetupWithGroup(groups, 2, 33, Fx(10), 16, 2000, 2000, 1000, 500, 2000, 10.0f, 1.0f, 2.0f, 2.0f,
+                                      100, 50);
+        ASSERT_NE(mHandle, 0u);
+    }
+    void TearDown() override { ORCA_Release(mHandle); }
+
+    // The agent's index, or -1 when the crowd refused it.
+    int32_t Add(int64_t id, int32_t group, double x, double y) {
+        uint64_t index = 0;
+        ORCA_AddAgentEx(mHandle, id, group, 0, 1, 0, Fx(x), Fx(y), Fx(10), 16, 2000, 2000, Fx(1), Fx(0.5), Fx(2), 0,
+                        &index, nullptr, nullptr, nullptr, nullptr);
+        return index ? *reinterpret_cast<const int32_t*>(index) : -1;
+    }
+    std::pair<double, double> Position(int32_t idx) {
+        int64_t x = 0, y = 0;
+        ORCA_GetAgentPosition(mHandle, idx, &x, &y);
+        return {x / 1000.0, y / 1000.0};
+    }
+
+    uint64_t mHandle = 0;
+};
+
+TEST_F(GroupCrowd, OnlyAgentsOfTheNamedGroupsJoin) {
+    EXPECT_GE(Add(1, 1, 10, 10), 0);
+    EXPECT_GE(Add(2, 2, 12, 10), 0);
+    EXPECT_EQ(Add(3, 3, 14, 10), -1);
+    int32_t count = -1;
+    EXPECT_EQ(Ids(ORCA_QueryAgents_Circle4(mHandle, 1, 2, 3, 3, Fx(12), Fx(10), Fx(5), false, &count), count),
+              (std::set<int64_t>{1, 2}));
+    ORCA_QueryAllAgents(mHandle, 3, 0, 0, &count);
+    EXPECT_EQ(count, 0);
+    // No groups named: any group joins.
+    const uint64_t open = ORCA_SetupWithGroup(nullptr, 0, 33, Fx(10), 16, 2000, 2000, 1000, 500, 2000, 1, 1, 1, 1, 0, 0);
+    uint64_t index = 0;
+    ORCA_AddAgent(open, 9, 7, 0, 1, 0, 0, 0, Fx(1), Fx(0.5), Fx(2), &index, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(index, 0u);
+    ORCA_Release(open);
+    EXPECT_EQ(ORCA_SetupWithGroup(nullptr, 2, 33, Fx(10), 16, 2000, 2000, 1000, 500, 2000, 1, 1, 1, 1, 0, 0), 0u);
+}
+
+TEST_F(GroupCrowd, AgentsStayInTheArea) {
+    const int32_t outside = Add(1, 1, -5, 70);
+    ASSERT_GE(outside, 0);
+    EXPECT_EQ(Position(outside), std::make_pair(0.0, 50.0));
+    const int32_t walker = Add(2, 1, 98, 25);
+    ORCA_SetAgentGoal(mHandle, walker, Fx(130), Fx(25));
+    for (int i = 0; i < 60; ++i) ORCA_Update(mHandle, 1);
+    EXPECT_EQ(Position(walker).first, 100.0);
+    ORCA_SetAgentPosition(mHandle, walker, Fx(50), Fx(-3));
+    EXPECT_EQ(Position(walker), std::make_pair(50.0, 0.0));
+}
+
+TEST_F(GroupCrowd, LooseQueriesTakeTheLooseCellsAsGiven) {
+    // Loose cells [0, 10] x [3, 4] and [10, 20] x [0, 1].
+    Add(1, 1, 5, 3.5);
+    Add(2, 1, 15, 0.5);
+    int32_t count = -1;
+    // A circle of 1 at (0, 0): its box meets the second cell's row only
+    // through x, the first cell's only through y.
+    EXPECT_EQ(Ids(ORCA_QueryAgents_Circle(mHandle, 1, 0, 0, Fx(1), true, &count), count), std::set<int64_t>{});
+    EXPECT_EQ(Ids(ORCA_QueryAgents_Circle(mHandle, 1, Fx(9.5), 0, Fx(1), true, &count), count),
+              std::set<int64_t>{2});
+    EXPECT_EQ(ORCA_QueryAgentCount_Circle(mHandle, 1, Fx(9.5), 0, Fx(1), true), 1);
+}
+
+TEST_F(GroupCrowd, TheLooseFanCountTakesEveryCellTheFanMeets) {
+    struct Case {
+        const char* name;
+        double x, y;    // the agent
+        int start, end;  // the fan from (30, 10)
+        int exact, loose;
+    };
+    const Case cases[] = {
+        {"inside the fan", 40, 10.5, -10, 10, 1, 1},
+        {"beside the fan, a corner of its cell inside", 41, 12.5, -10, 10, 0, 1},
+        {"a cell only a ray crosses, corners outside", 45, 10.5, 1, 1, 0, 1},
+        {"far off the fan", 35, 40.5, -10, 10, 0, 0},
+        {"behind the apex, in the apex's cell", 25, 10.5, -10, 10, 0, 1},
+        {"an empty fan", 40, 10.5, 10, -10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupCrowd::TearDown();
+        GroupCrowd::SetUp();
+        Add(1, 2, c.x, c.y);
+        EXPECT_EQ(ORCA_QueryAgentCount_FanShaped(mHandle, 2, Fx(30), Fx(10), c.start, c.end, false), c.exact);
+        EXPECT_EQ(ORCA_QueryAgentCount_FanShaped(mHandle, 2, Fx(30), Fx(10), c.start, c.end, true), c.loose);
     }
 }
 
