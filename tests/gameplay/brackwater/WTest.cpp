@@ -185,7 +185,7 @@ TEST_F(BrackwaterBinding, OnceOpenThePathStaysThatOfTheLibraryInUse) {
     EXPECT_EQ(NativeLibrary::Instance().Path(), CORVEL_BRACKWATER_RECORDER);
 }
 
-// Needs a process of its own: once any test opened the library it skips.
+// Fresh process: once any test opened the library it skips.
 TEST(BrackwaterLibraryPath, AMissingLibraryRaisesAtCallTimeUntilItIsFound) {
     if (NativeLibrary::Instance().IsOpen()) GTEST_SKIP() << "an earlier test of this process opened the library";
     NativeLibrary::Instance().SetPath("/nonexistent/libbrackwater.so");
