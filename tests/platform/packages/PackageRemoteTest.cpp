@@ -253,6 +253,37 @@ TEST_F(PackageFaultIntegration, AServerIgnoringTheRangeRestartsTheFile) {
     EXPECT_EQ(Stats()["requests"], 3);
 }
 
+TEST_F(PackageFaultIntegration, ARangedAnswerFromAnotherOffsetIsNeverLaidOverThePart) {
+    // retries: how many tries beyond the first the answer may cost.
+    const struct {
+        const char* mode;
+        int retries;
+        int requests;
+    } cases[] = {
+        {"range-from-zero", 0, 3},  // the whole file again, taken in the same try
+        {"range-shifted", 1, 4},    // useless: the part empties and the next try starts at 0
+    };
+    auto package = Start(mNginx->Url(""));
+    Update(package);
+    const std::string art = Testing::ReadText(Served("art"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        const fs::path cache = mFolder / "persistent" / "ContentPackages" / "Fixture";
+        for (const char* name : {"art", "uses-art", "movie"}) fs::remove(cache / Bundle(name).fileName);
+        mFolder.Write(cache / (Bundle("art").fileName + ".part"), art.substr(0, art.size() / 2));
+        const int before = Stats()["requests"].get<int>();
+        auto faulty = Start(mPeer->Url(std::string("/files/") + c.mode));
+        auto downloader = faulty->CreateResourceDownloader(nullptr, 10, c.retries, 60);
+        downloader->BeginDownload();
+        ASSERT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        EXPECT_EQ(Testing::ReadText(cache / Bundle("art").fileName), art);
+        EXPECT_EQ(Stats()["requests"].get<int>() - before, c.requests);
+    }
+}
+
 TEST_F(PackageFaultIntegration, AServerErrorIsRetriedAndInFlightStaysBounded) {
     auto downloader = DownloadAll("flaky", 2);
     EXPECT_EQ(downloader->CurrentDownloadCount(), 3);
