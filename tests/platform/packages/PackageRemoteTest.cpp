@@ -1,6 +1,7 @@
 #include "PackageFixture.h"
 
 #include "platform/engine/asset/Sprite.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
 #include "platform/packages/runtime/Remote.h"
 #include "platform/packages/runtime/Services.h"
 
@@ -320,6 +321,187 @@ TEST_F(PackageRemoteIntegration, WebModeFetchesOnAsyncLoadOnly) {
     async->Release();
     EXPECT_TRUE(fs::exists(package->CacheFolder() / Bundle("uses-art").fileName));
     EXPECT_TRUE(fs::path(package->CacheFolder()).string().starts_with((mFolder / "cache").string()));
+}
+
+void FlipByte(const fs::path& file, std::streamoff at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(at);
+    const char c = static_cast<char>(f.get());
+    f.seekp(at);
+    f.put(static_cast<char>(c ^ 0x20));
+}
+
+TEST_F(PackageRemoteIntegration, ADamagedCacheIsRepairedOnTheNextStart) {
+    const struct {
+        const char* name;
+        const char* bundle;  // damaged; none for the saved manifest
+        bool truncate;
+        const char* location;
+    } cases[] = {
+        {"a flipped byte in a bundle", "uses-art", false, "UI/corner"},
+        {"a truncated bundle", "art", true, "UI/corner"},
+        {"a flipped byte in a raw file", "movie", false, "Video/intro"},
+        {"a flipped byte in the saved manifest", nullptr, false, "UI/corner"},
+    };
+    const auto sprite = &Framework::TypeOf<Engine::Sprite>();
+    const auto load = [&](const std::shared_ptr<Packages::ResourcePackage>& package, const char* location) {
+        if (std::string_view(location) == "Video/intro") {
+            auto h = package->LoadRawFileAsync(location);
+            EXPECT_TRUE(Frames(h));
+            std::string error = h->LastError();
+            h->Release();
+            return error;
+        }
+        auto h = package->LoadAssetAsync(location, *sprite);
+        EXPECT_TRUE(Frames(h));
+        std::string error = h->LastError();
+        h->Release();
+        return error;
+    };
+    const auto downloadAll = [&](const std::shared_ptr<Packages::ResourcePackage>& package) {
+        auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+        const int count = downloader->TotalDownloadCount();
+        downloader->BeginDownload();
+        EXPECT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        fs::remove_all(mFolder / "persistent");
+        auto first = Start();
+        Update(first);
+        ASSERT_EQ(downloadAll(first), 3);
+        const fs::path cache = first->CacheFolder();
+        if (c.bundle == nullptr) {
+            FlipByte(cache / Packages::ManifestFileName("Fixture", "3.0.0"), 20);
+        } else if (c.truncate) {
+            fs::resize_file(cache / Bundle(c.bundle).fileName, Bundle(c.bundle).size - 7);
+        } else {
+            // Inside the bundle's index, or the raw file's bytes.
+            FlipByte(cache / Bundle(c.bundle).fileName, 30);
+        }
+
+        // The next start.
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        auto second = Start();
+        EXPECT_EQ(second->GetPackageVersion(), "3.0.0");
+        Update(second);
+        if (c.bundle != nullptr && !c.truncate) {
+            // Same size: only its load finds the damage, and drops the file.
+            EXPECT_NE(load(second, c.location), "");
+            EXPECT_FALSE(fs::exists(cache / Bundle(c.bundle).fileName));
+        }
+        EXPECT_EQ(downloadAll(second), c.bundle == nullptr ? 0 : 1);
+        EXPECT_EQ(load(second, c.location), "");
+        const auto sum = Framework::Testing::RunCommand("sha256sum " + ShellQuote(cache / Packages::ManifestFileName("Fixture", "3.0.0")));
+        EXPECT_EQ(sum.output.substr(0, 64), Testing::ReadText(cache / Packages::HashFileName("Fixture", "3.0.0")).substr(0, 64));
+    }
+}
+
+// Routes one file to another server.
+class Routed final : public Packages::IRemoteServices {
+public:
+    Routed(std::string base, std::string file, std::string elsewhere)
+        : mBase(std::move(base)), mFile(std::move(file)), mElsewhere(std::move(elsewhere)) {}
+    std::string GetRemoteMainURL(std::string_view fileName) override {
+        return fileName == mFile ? mElsewhere + std::string(fileName) : mBase + "/" + std::string(fileName);
+    }
+    std::string GetRemoteFallbackURL(std::string_view fileName) override { return GetRemoteMainURL(fileName); }
+
+private:
+    std::string mBase, mFile, mElsewhere;
+};
+
+TEST_F(PackageRemoteIntegration, AStalledOnDemandFetchHoldsUpNoOtherLoadNorTheShutdown) {
+    Testing::PythonHttpServer slow;
+    Packages::WebPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Routed>(mNginx->Url(""), Bundle("art").fileName, slow.Url("/slow?ms=20000&f="));
+    auto package = Init(p);
+    Update(package);
+    auto stalled = package->LoadAssetAsync("UI/corner", Framework::TypeOf<Engine::Sprite>());
+    auto other = package->LoadAssetAsync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+    ASSERT_TRUE(Frames(other));
+    EXPECT_EQ(other->LastError(), "");
+    EXPECT_FALSE(stalled->IsDone());
+    // The on-demand fetch writes a part file as the downloader does.
+    EXPECT_TRUE(fs::exists(package->CacheFolder() / Bundle("base").fileName));
+    other->Release();
+    // Shutdown cancels the fetch rather than waiting for it.
+    Packages::ContentPackages::Destroy();
+    ASSERT_TRUE(Frames(stalled));
+    EXPECT_NE(stalled->LastError(), "");
+    stalled->Release();
+    Packages::ContentPackages::Initialize();
+}
+
+class Builtin final : public Packages::IBuildinQueryServices {
+public:
+    bool Query(std::string_view packageName, std::string_view fileName, std::string_view fileCRC) override {
+        asked.push_back(std::string(packageName) + " " + std::string(fileName) + " " + std::string(fileCRC));
+        return answer;
+    }
+    bool answer = false;
+    std::vector<std::string> asked;
+};
+
+TEST_F(PackageRemoteIntegration, TheBuiltinQueryServiceDecidesWhatIsBuiltIn) {
+    auto query = std::make_shared<Builtin>();
+    Packages::HostPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    p.BuildinQueryServices = query;
+    auto package = Init(p);
+    Update(package);
+    // Built in by the manifest, yet not by the application's list.
+    EXPECT_EQ(package->CreateResourceDownloader(nullptr, 10, 3, 60)->TotalDownloadCount(), 5);
+    const std::string scenes = "Fixture " + Bundle("scenes").fileName + " " + std::to_string(Bundle("scenes").crc32);
+    EXPECT_NE(std::find(query->asked.begin(), query->asked.end(), scenes), query->asked.end());
+    query->answer = true;
+    EXPECT_EQ(package->CreateResourceDownloader(nullptr, 10, 3, 60)->TotalDownloadCount(), 3);
+}
+
+TEST_F(PackageRemoteIntegration, ANewVersionOnceInRemovesTheFilesOnlyTheOldOneUsed) {
+    auto package = Start();
+    Update(package);
+    auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    const fs::path cache = package->CacheFolder();
+    const std::string oldMovie = Bundle("movie").fileName;
+    const std::string kept = Bundle("art").fileName;
+    mFolder.Write("cache-stray.part", "x");
+    fs::copy_file(mFolder / "cache-stray.part", cache / "Stray_1.bundle.part");
+
+    // Version 4.0.0 changes only the movie.
+    mFolder.Write("source/Fixture/intro.mp4", std::string(4000, 'm'));
+    auto d = nlohmann::json::parse(mDescription);
+    d["version"] = "4.0.0";
+    mDescription = d.dump();
+    Build();
+    mManifest = Packages::ParseManifest(Testing::ReadText(mFolder / "out" / "host" / "Fixture_4.0.0.manifest"), "manifest");
+    ASSERT_NE(Bundle("movie").fileName, oldMovie);
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto update = package->UpdatePackageManifestAsync("4.0.0", true, 60, false);
+    ASSERT_TRUE(Frames(update));
+    ASSERT_EQ(update->LastError(), "");
+    // Nothing goes before the new version is complete.
+    EXPECT_TRUE(fs::exists(cache / oldMovie));
+    auto next = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    EXPECT_EQ(next->TotalDownloadCount(), 1);
+    next->BeginDownload();
+    ASSERT_TRUE(Frames(next));
+    ASSERT_EQ(next->LastError(), "");
+    EXPECT_TRUE(Testing::WaitUntil([&] { return !fs::exists(cache / oldMovie); }, [] { Engine::RunFrame(); }));
+    EXPECT_FALSE(fs::exists(cache / Packages::ManifestFileName("Fixture", "3.0.0")));
+    EXPECT_FALSE(fs::exists(cache / Packages::HashFileName("Fixture", "3.0.0")));
+    EXPECT_FALSE(fs::exists(cache / "Stray_1.bundle.part"));
+    for (const std::string& name : {kept, Bundle("movie").fileName, Packages::ManifestFileName("Fixture", "4.0.0"),
+                                    Packages::HashFileName("Fixture", "4.0.0"), Packages::VersionFileName("Fixture")}) {
+        EXPECT_TRUE(fs::exists(cache / name)) << name;
+    }
 }
 
 }  // namespace
