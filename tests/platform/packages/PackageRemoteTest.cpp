@@ -1,7 +1,9 @@
 #include "PackageFixture.h"
 
 #include "platform/engine/asset/Sprite.h"
+#include "platform/engine/asset/Texture2D.h"
 #include "platform/engine/services/storage/BuiltinResources.h"
+#include "platform/packages/StoredForm.h"
 #include "platform/packages/runtime/Remote.h"
 #include "platform/packages/runtime/Services.h"
 
@@ -12,6 +14,8 @@
 
 #include <fstream>
 #include <future>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -502,6 +506,94 @@ TEST_F(PackageRemoteIntegration, ANewVersionOnceInRemovesTheFilesOnlyTheOldOneUs
                                     Packages::HashFileName("Fixture", "4.0.0"), Packages::VersionFileName("Fixture")}) {
         EXPECT_TRUE(fs::exists(cache / name)) << name;
     }
+}
+
+// The offset stored form, whose asynchronous opens can be held at a gate.
+class GatedOffsetDecryption final : public Packages::IDecryptionServices {
+public:
+    bool SupportStreamingAssetsLoadInPlace() const override { return inPlace; }
+    Packages::DecryptResult LoadAssetBundle(const Packages::DecryptFileInfo& info) override {
+        opened.push_back(info.FileLoadPath);
+        return {nullptr, Packages::kStoredFormOffset};
+    }
+    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo&) override {
+        if (std::latch* held = gate.exchange(nullptr)) {
+            ++entered;
+            held->wait();
+        }
+        return {nullptr, Packages::kStoredFormOffset};
+    }
+    std::atomic<std::latch*> gate{nullptr};
+    std::atomic<int> entered{0};
+    bool inPlace = true;
+    std::vector<std::string> opened;  // by synchronous loads
+};
+
+TEST_F(PackageRemoteIntegration, AnEncryptedBuiltinBundleIsCopiedOutUnlessItsServiceReadsItInPlace) {
+    Build("offset");
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        fs::remove_all(mFolder / "persistent");
+        auto service = std::make_shared<GatedOffsetDecryption>();
+        service->inPlace = inPlace;
+        Packages::HostPlayModeParameters p;
+        p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+        p.DecryptionServices = service;
+        auto package = Init(p);
+        auto h = package->LoadAssetSync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+        EXPECT_EQ(h->LastError(), "");
+        h->Release();
+        const fs::path copy = package->CacheFolder() / Bundle("base").fileName;
+        ASSERT_EQ(service->opened.size(), 1u);
+        EXPECT_EQ(fs::path(service->opened[0]), inPlace ? BuiltinFile("base") : copy);
+        EXPECT_EQ(fs::exists(copy), !inPlace);
+    }
+}
+
+TEST_F(PackageRemoteIntegration, ALoadFinishesOnTheManifestItStartedWith) {
+    Build("offset");
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto service = std::make_shared<GatedOffsetDecryption>();
+    Packages::HostPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    p.DecryptionServices = service;
+    auto package = Init(p);
+    Update(package);
+    auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    ASSERT_EQ(downloader->LastError(), "");
+
+    // The worker is held in a first load while the manifest update's check
+    // queues behind it; a second load then starts and is held in turn while
+    // the update replaces the manifest.
+    std::latch first(1), second(1);
+    service->gate = &first;
+    auto held = package->LoadAssetAsync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+    ASSERT_TRUE(Testing::WaitUntil([&] { return service->entered == 1; }, [] {}));
+    const std::string before = AccessLog();
+    auto update = package->UpdatePackageManifestAsync("3.0.0", true, 60, true);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return AccessLog().size() > before.size() + 1 &&
+                                                AccessLog().find("Fixture_3.0.0.manifest", before.size()) != std::string::npos; },
+                                   [] { Engine::RunFrame(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto racing = package->LoadAssetAsync("UI/tex", Framework::TypeOf<Engine::Texture2D>());
+    service->gate = &second;
+    first.count_down();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return service->entered == 2; }, [] {}));
+    ASSERT_TRUE(Frames(update));
+    EXPECT_EQ(update->LastError(), "");
+    second.count_down();
+    ASSERT_TRUE(Frames(racing));
+    EXPECT_EQ(racing->LastError(), "");
+    EXPECT_NE(racing->AssetObject().As<Engine::Texture2D>(), nullptr);
+    ASSERT_TRUE(Frames(held));
+    EXPECT_EQ(held->LastError(), "");
+    racing->Release();
+    held->Release();
 }
 
 }  // namespace
