@@ -151,7 +151,12 @@ std::string CheckBundleBytes(const BundleInfo& info, std::span<const std::uint8_
     return {};
 }
 
-std::string CompletePartFile(const fs::path& folder, const BundleInfo& info) {
+void SyncFolder(const fs::path& folder) {
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+std::string CompletePartFile(const fs::path& folder, const BundleInfo& info, bool syncFolder) {
     const fs::path part = folder / (info.fileName + ".part");
     Fd file{::open(part.c_str(), O_RDWR | O_CLOEXEC)};
     if (file.fd < 0) return info.fileName + ": nothing was received";
@@ -197,8 +202,7 @@ std::string CompletePartFile(const fs::path& folder, const BundleInfo& info) {
         ::unlink(part.c_str());
         return error;
     }
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    if (syncFolder) SyncFolder(folder);
     return {};
 }
 
@@ -245,7 +249,7 @@ void FetchBundleTry(BundleFetch fetch, std::stop_token cancel, int tryIndex, std
     FetchRemoteFile(remote, fileName, options, cancel,
                     [fetch = std::move(fetch), cancel, tryIndex, done = std::move(done)](std::string error, std::vector<std::uint8_t>) {
                         auto complete = [fetch, cancel, tryIndex, done, error = std::move(error)] {
-                            std::string result = CompletePartFile(fetch.folder, fetch.info);
+                            std::string result = CompletePartFile(fetch.folder, fetch.info, fetch.syncFolder);
                             // A failed transfer keeps its own error; a short
                             // part stays for the next try.
                             if (!result.empty() && !error.empty()) result = error;
@@ -400,6 +404,8 @@ void ResourceDownloaderOperation::Launch(std::size_t index) {
     fetch.folder = mSettings.cacheFolder;
     fetch.info = f.info;
     fetch.stallTimeout = mSettings.stallTimeout;
+    // The folder is synced once when the download ends, not per file.
+    fetch.syncFolder = false;
     // Even tries go to the main host, odd ones to the fallback.
     fetch.firstTry = f.tries;
     auto self = shared_from_this();
@@ -441,6 +447,8 @@ void ResourceDownloaderOperation::FinishIfDone() {
         if (f.failed && error.empty()) error = "Failed to download " + f.info.fileName + ": " + f.lastError;
     }
     const bool succeeded = error.empty();
+    // The renames of every file in, made durable together.
+    if (mDoneCount > 0 && !mSettings.cacheFolder.empty()) SyncFolder(mSettings.cacheFolder);
     if (succeeded && mSettings.manifest && !mSettings.cacheFolder.empty()) {
         ContentPackages::TrySchedule(0, [folder = mSettings.cacheFolder, manifest = mSettings.manifest, active = mSettings.active] {
             RemoveObsoleteFiles(folder, {manifest, active ? active() : nullptr});

@@ -44,7 +44,10 @@ struct FetchOptions {
 // Gives "<name>.part" in `folder` its final name once its size and SHA-256
 // match `info`; flushed to disk first. A short part is kept for a ranged
 // retry, a wrong one removed. Returns the error, empty on success.
-std::string CompletePartFile(const std::filesystem::path& folder, const BundleInfo& info);
+// `syncFolder` off leaves the rename's durability to a later SyncFolder.
+std::string CompletePartFile(const std::filesystem::path& folder, const BundleInfo& info, bool syncFolder = true);
+// Makes the renames in `folder` durable.
+void SyncFolder(const std::filesystem::path& folder);
 void FetchRemoteFile(std::shared_ptr<IRemoteServices> remote, std::string fileName, FetchOptions options,
                      std::stop_token cancel, std::function<void(std::string error, std::vector<std::uint8_t> body)> done);
 
@@ -62,6 +65,7 @@ struct BundleFetch {
     std::chrono::milliseconds stallTimeout{60'000};
     int attempts = 1;
     int firstTry = 0;
+    bool syncFolder = true;
 };
 void FetchBundleFile(BundleFetch fetch, std::stop_token cancel, std::function<void(std::string error)> done);
 
