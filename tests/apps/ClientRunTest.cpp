@@ -14,6 +14,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -165,6 +167,64 @@ TEST_F(ClientRunIntegration, EmbeddedServerRunsTheChainToTheModuleAndASecondRunD
     const Run second = RunToEnd({});
     ExpectTheWholeRoad(second, true);
     EXPECT_EQ(Downloads(second.lines), std::vector<std::string>{});
+}
+
+// One damage at a time to the cache a first run left. A file of the wrong
+// size is fetched again by the next run's update; one of the right size is
+// found by its load, which deletes it, and the run after fetches it.
+TEST_F(ClientRunIntegration, ADamagedCacheIsRepairedByTheNextRuns) {
+    ExpectTheWholeRoad(RunToEnd({}), true);
+    std::filesystem::path cache;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+        if (entry.path().filename() == "HarborKeeper.version" && entry.path().parent_path().filename() == "HarborKeeper") {
+            cache = entry.path().parent_path();
+        }
+    }
+    ASSERT_FALSE(cache.empty());
+    const auto file = [&](const std::string& prefix) {
+        for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+            if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+        }
+        return std::filesystem::path();
+    };
+    const struct {
+        const char* prefix;
+        bool truncate;
+        bool foundByItsLoad;
+    } cases[] = {
+        {"boot_", false, true},
+        {"gamestart_", false, true},
+        {"HarborKeeper_1.0.0.manifest", false, false},
+        {"seascape_near_", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const auto damaged = file(c.prefix);
+        ASSERT_FALSE(damaged.empty());
+        const auto size = std::filesystem::file_size(damaged);
+        if (c.truncate) {
+            std::filesystem::resize_file(damaged, size / 2);
+        } else {
+            std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(30);
+            const char b = static_cast<char>(f.get());
+            f.seekp(30);
+            f.put(static_cast<char>(b ^ 0x20));
+        }
+        if (c.foundByItsLoad) {
+            auto client = Client({});
+            const auto lines = LinesUntil(client, "deleted from the cache", std::chrono::seconds(30));
+            EXPECT_TRUE(Has(lines, "deleted from the cache")) << c.prefix;
+            client.Stop();
+            client.Wait();
+            EXPECT_TRUE(file(c.prefix).empty());
+        }
+        const Run repaired = RunToEnd({});
+        ExpectTheWholeRoad(repaired, true);
+        if (!c.truncate && !c.foundByItsLoad) continue;
+        EXPECT_EQ(Downloads(repaired.lines).size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(file(c.prefix)), size);
+    }
 }
 
 TEST_F(ClientRunIntegration, ASeparateDevServerRunsTheSameRoad) {

@@ -160,17 +160,21 @@ void SceneManager::LoadPass() {
     // Taken out first: callbacks run while starting may queue new requests.
     Handles requests;
     requests.swap(mSceneToLoad);
-    Asset::IAssetManager& assets = RequireAssetManager();
     const auto onLoaded = MakeDelegate<&SceneManager::OnSceneLoaded>(this);
     for (std::size_t i = start; i < requests.size(); ++i) {
         const auto& handle = requests[i];
-        Asset::AssetHandle* assetHandle =
-            assets.LoadSceneAsync(handle->PackageName(), handle->Name(),
-                                  handle->IsMainScene() ? LoadSceneMode::Single : LoadSceneMode::Addtive,
-                                  handle->SuppendedLoad(), SharedObject::Make(handle));
         if (!Contains(mScenes, handle.get())) mScenes.push_back(handle);
-        handle->SetAssetHandle(assetHandle);
-        if (assetHandle != nullptr) assetHandle->AddCompleted(onLoaded);
+        // A request that cannot start fails alone; the rest of the pass goes on.
+        try {
+            Asset::AssetHandle* assetHandle =
+                RequireAssetManager().LoadSceneAsync(handle->PackageName(), handle->Name(),
+                                                     handle->IsMainScene() ? LoadSceneMode::Single : LoadSceneMode::Addtive,
+                                                     handle->SuppendedLoad(), SharedObject::Make(handle));
+            handle->SetAssetHandle(assetHandle);
+            if (assetHandle != nullptr) assetHandle->AddCompleted(onLoaded);
+        } catch (const std::exception& e) {
+            if (!handle->IsDone()) handle->Fail(e.what());
+        }
     }
     for (std::size_t i = 0; i < start; ++i) requests[i]->Fail(std::string(SupersededError));
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -138,9 +139,29 @@ bool ChooseSink(Transfer& transfer) {
     curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
     const bool ranged = status == 206 && request.rangeStart > 0;
     if (status != 200 && !ranged) return true;
-    transfer.fd = ::open(request.bodyFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (ranged ? 0 : O_TRUNC), 0644);
+    // Where the answer's bytes begin, by its Content-Range; an answer from
+    // any other offset than asked must not be laid over the part.
+    std::optional<std::uint64_t> answered;
+    if (ranged) {
+        struct curl_header* header = nullptr;
+        if (curl_easy_header(transfer.easy.get(), "Content-Range", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
+            std::string_view value = header->value;
+            while (value.starts_with(' ')) value.remove_prefix(1);
+            if (value.starts_with("bytes ")) {
+                value.remove_prefix(6);
+                std::uint64_t first = 0;
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), first);
+                if (ec == std::errc() && end != value.data() && end < value.data() + value.size() && *end == '-') answered = first;
+            }
+        }
+    }
+    const bool resumes = ranged && answered == request.rangeStart;
+    transfer.fd = ::open(request.bodyFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resumes ? 0 : O_TRUNC), 0644);
     if (transfer.fd < 0) return false;
-    const auto offset = static_cast<off_t>(ranged ? request.rangeStart : 0);
+    // A ranged answer from byte 0 is the whole file again; from anywhere
+    // else it is of no use, and the emptied part starts the next try at 0.
+    if (ranged && !resumes && answered != 0u) return false;
+    const auto offset = static_cast<off_t>(resumes ? request.rangeStart : 0);
     if (::ftruncate(transfer.fd, offset) != 0 || ::lseek(transfer.fd, offset, SEEK_SET) != offset) return false;
     transfer.response->bodyOffset = static_cast<std::uint64_t>(offset);
     return true;

@@ -89,25 +89,31 @@ std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> stored, std::uint64_t size, std::string_view place) {
     if (size > kMaxEntrySize) Fail(place, "inflated size " + std::to_string(size) + " over the cap");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    // The output grows as bytes arrive: a small entry claiming a huge size
+    // costs no more memory than it really inflates to. One byte past the
+    // announced size shows a stream that inflates to more.
+    const std::uint64_t limit = size + 1;
+    std::vector<std::uint8_t> out;
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
     stream.next_in = const_cast<Bytef*>(stored.data());
     stream.avail_in = static_cast<uInt>(stored.size());
-    // One spare byte shows a stream that inflates to more than announced.
-    std::uint8_t spare = 0;
-    stream.next_out = out.empty() ? &spare : out.data();
-    stream.avail_out = out.empty() ? 1 : static_cast<uInt>(out.size());
-    int rc = inflate(&stream, Z_FINISH);
-    if (rc != Z_STREAM_END && stream.avail_out == 0 && !out.empty()) {
-        stream.next_out = &spare;
-        stream.avail_out = 1;
-        rc = inflate(&stream, Z_FINISH);
+    int rc = Z_OK;
+    while (rc == Z_OK && stream.total_out < limit) {
+        if (stream.total_out == out.size()) {
+            const std::uint64_t grown = std::max<std::uint64_t>(std::uint64_t{64} << 10, out.size() * 2);
+            out.resize(static_cast<std::size_t>(std::min(limit, grown)));
+        }
+        stream.next_out = out.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc == Z_BUF_ERROR && stream.avail_in == 0) break;
     }
     const auto produced = stream.total_out;
     const auto consumed = stream.total_in;
     inflateEnd(&stream);
     if (rc != Z_STREAM_END) Fail(place, "corrupt or overlong compressed data");
+    out.resize(static_cast<std::size_t>(produced));
     if (produced != size) Fail(place, "inflates to " + std::to_string(produced) + " bytes, not " + std::to_string(size));
     if (consumed != stored.size()) Fail(place, "trailing bytes after the compressed data");
     return out;

@@ -141,6 +141,9 @@ Manifest ParseManifest(std::string_view text, std::string_view place) {
     Manifest m;
     m.package = top.Name("package");
     m.version = top.Name("version");
+    // Both become parts of file names in one folder.
+    if (m.package.find('/') != std::string::npos) Fail(top.Place("package"), "no '/' in a package name");
+    if (m.version.find('/') != std::string::npos) Fail(top.Place("version"), "no '/' in a version");
     const auto form = StoredFormFromName(top.Text("storedForm"));
     if (!form) Fail(top.Place("storedForm"), "unknown");
     m.storedForm = *form;
@@ -218,6 +221,7 @@ Manifest ParseManifest(std::string_view text, std::string_view place) {
 std::string ParseVersionFile(std::string_view text, std::string_view place) {
     const std::string version(OneLine(text, place));
     CheckName(version, place);
+    if (version.find('/') != std::string::npos) Fail(place, "no '/' in a version");
     return version;
 }
 

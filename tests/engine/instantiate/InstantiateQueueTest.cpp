@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -238,14 +242,22 @@ TEST_F(AsyncInstantiateTest, TheCopyTakesTheRequestsPlacementAFewFramesLater) {
     request->Release();
 }
 
-TEST_F(AsyncInstantiateTest, ReportsOfACancelledOrReusedRequestReachNothing) {
+// Known leak: the template load of a request cancelled or released from its
+// template's completion is never given back. Only that record (and what it
+// holds) is exempt from the leak check.
+void IgnoreKnownLeak(LoadSceneObjectHandle* request) {
 #if defined(__SANITIZE_ADDRESS__)
-    // A request released while its template loads leaves that load unreleased.
-    GTEST_SKIP() << "the released request's template load is never released";
+    __lsan_ignore_object(dynamic_cast<const void*>(request->AssetHandle().operator->()));
+#else
+    (void)request;
 #endif
+}
+
+TEST_F(AsyncInstantiateTest, ReportsOfACancelledRequestReachNothing) {
     auto* cancelled = static_cast<LoadSceneObjectHandle*>(
         AssetManagerExtension::InstantiateAsync(assets, "Fixture", "Templates/plain"));
     const auto template_ = cancelled->AssetHandle();
+    IgnoreKnownLeak(cancelled);
     OnLoaded(cancelled, [&] { cancelled->Cancel(); });
     ASSERT_TRUE(FramesUntil([&] { return !template_->IsReferenced(); }));
     ASSERT_TRUE(FramesUntil([&] { return cancelled->Task().IsDone(); }));
@@ -253,11 +265,14 @@ TEST_F(AsyncInstantiateTest, ReportsOfACancelledOrReusedRequestReachNothing) {
     EXPECT_FALSE(cancelled->IsDone());
     EXPECT_EQ(Engine::SceneObject::Find("Plain"), nullptr);
     cancelled->Release();
+}
 
-    // A request released while its copy is made; its record serves the next.
+// A request released while its copy is made; its record serves the next.
+TEST_F(AsyncInstantiateTest, TheRecordOfARequestReleasedMidCopyServesTheNextAlone) {
     Framework::ReferencePool::RemoveAll<LoadSceneObjectHandle>();
     auto* first = static_cast<LoadSceneObjectHandle*>(
         AssetManagerExtension::InstantiateAsync(assets, "Fixture", "Templates/plain"));
+    IgnoreKnownLeak(first);
     // Released while its copy is on the way.
     OnLoaded(first, [&] { first->Release(); });
     ASSERT_TRUE(FramesUntil([&] { return !first->IsReferenced(); }));

@@ -85,12 +85,14 @@ public:
                                        LoadSceneMode mode, bool suspendLoad, SharedObject userData) override {
         gLog->push_back("load " + std::string(assetName) + (mode == LoadSceneMode::Single ? " single" : " additive") +
                         (suspendLoad ? " suspended" : ""));
+        if (assetName == refused) throw FrameworkException("cannot load " + std::string(assetName));
         loads.push_back(std::make_unique<DrivenSceneHandle>(std::string(packageName), std::string(assetName),
                                                             std::move(userData)));
         return loads.back().get();
     }
     DrivenSceneHandle& Last() { return *loads.back(); }
     std::vector<std::unique_ptr<DrivenSceneHandle>> loads;
+    std::string refused;  // a scene whose load raises
 };
 
 class RecordingHelper final : public ISceneHelper {
@@ -226,6 +228,24 @@ TEST_F(SceneManagerTest, AFailedLoadKeepsItsErrorAndSkipsStartScene) {
     EXPECT_THAT(log, ElementsAre("load town additive"));
     ASSERT_EQ(scenes->GetAllLoadedSceneInfo().size(), 1u);
     EXPECT_EQ(scenes->GetAllLoadedSceneInfo()[0].Status(), SceneStatus::Error);
+}
+
+TEST_F(SceneManagerTest, ALoadThatRaisesFailsAloneAndTheOthersOfThePassStart) {
+    Ready();
+    assets->refused = "b";
+    auto a = scenes->LoadSceneAsync("world", "a", LoadSceneMode::Addtive, {});
+    auto b = scenes->LoadSceneAsync("world", "b", LoadSceneMode::Addtive, {});
+    auto c = scenes->LoadSceneAsync("world", "c", LoadSceneMode::Addtive, {});
+    Tick();
+    EXPECT_THAT(log, ElementsAre("load a additive", "load b additive", "load c additive"));
+    EXPECT_TRUE(b->IsDone());
+    EXPECT_EQ(b->Error(), "cannot load b");
+    ASSERT_EQ(assets->loads.size(), 2u);
+    EXPECT_EQ(c->AssetHandle(), assets->loads[1].get());
+    assets->loads[1]->Finish();
+    EXPECT_TRUE(scenes->IsLoaded("c"));
+    EXPECT_EQ(log.back(), "start c");
+    EXPECT_FALSE(a->IsDone());
 }
 
 TEST_F(SceneManagerTest, ASingleLoadReplacesLoadedScenesAndFailsTheRequestsBeforeIt) {

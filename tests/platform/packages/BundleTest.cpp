@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -157,6 +158,29 @@ TEST(Bundle, InflateRefusesOverlongShortAndCorruptStreams) {
     EXPECT_NE(MessageOf<FormatException>([&] { Packages::Inflate(junk, 1000, "x"); }).find("corrupt"), std::string::npos);
     EXPECT_NE(MessageOf<FormatException>([&] { Packages::Inflate(deflated, 1ull << 40, "x"); }).find("over the cap"),
               std::string::npos);
+}
+
+// The peak resident size since the last reset, in bytes.
+std::uint64_t PeakResident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+TEST(Bundle, ASmallEntryClaimingAHugeSizeCostsLittleMemory) {
+    const std::vector<std::uint8_t> data(1000, 'a');
+    const auto deflated = Packages::Deflate(data);
+    const std::uint64_t claimed = 256ull << 20;
+    ASSERT_LE(claimed, Packages::kMaxEntrySize);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::uint64_t before = PeakResident();
+    ASSERT_GT(before, 0u);
+    EXPECT_NE(MessageOf<FormatException>([&] { Packages::Inflate(deflated, claimed, "x"); }).find("inflates to 1000 bytes"),
+              std::string::npos);
+    EXPECT_LT(PeakResident() - before, 32ull << 20);
 }
 
 }  // namespace

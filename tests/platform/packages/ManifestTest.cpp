@@ -40,6 +40,8 @@ TEST(PackageManifest, DamagedManifestsAreRefusedWithTheirPlace) {
     } cases[] = {
         {"/format", 2, "m.format: unsupported"},
         {"/package", "../Main", "m.package: invalid name \"../Main\""},
+        {"/package", "Main/Sub", "m.package: no '/'"},
+        {"/version", "9/9", "m.version: no '/'"},
         {"/storedForm", "rot13", "m.storedForm: unknown"},
         {"/bundles/0/fileName", "../../etc/passwd", "m.bundles[0].fileName: invalid name"},
         {"/bundles/0/fileName", "other_0123.bundle", "m.bundles[0].fileName: must be the bundle name"},
@@ -89,6 +91,8 @@ TEST(PackageManifest, VersionAndHashFilesTakeOneLine) {
     EXPECT_EQ(Packages::ParseVersionFile("1.2.3", "v"), "1.2.3");
     EXPECT_EQ(Packages::ParseVersionFile("1.2.3\n", "v"), "1.2.3");
     EXPECT_EQ(MessageOf<FormatException>([] { Packages::ParseVersionFile("../1", "v"); }), "v: invalid name \"../1\"");
+    // A version names files in one folder.
+    EXPECT_EQ(MessageOf<FormatException>([] { Packages::ParseVersionFile("9/9", "v"); }), "v: no '/' in a version");
     EXPECT_EQ(MessageOf<FormatException>([] { Packages::ParseVersionFile("", "v"); }), "v: invalid name \"\"");
     EXPECT_EQ(MessageOf<FormatException>([] { Packages::ParseVersionFile("1\n\n", "v"); }), "v: invalid name \"1\n\"");
     const std::string hash(64, 'c');

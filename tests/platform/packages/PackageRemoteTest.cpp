@@ -1,6 +1,9 @@
 #include "PackageFixture.h"
 
 #include "platform/engine/asset/Sprite.h"
+#include "platform/engine/asset/Texture2D.h"
+#include "platform/engine/services/storage/BuiltinResources.h"
+#include "platform/packages/StoredForm.h"
 #include "platform/packages/runtime/Remote.h"
 #include "platform/packages/runtime/Services.h"
 
@@ -11,6 +14,8 @@
 
 #include <fstream>
 #include <future>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -253,6 +258,37 @@ TEST_F(PackageFaultIntegration, AServerIgnoringTheRangeRestartsTheFile) {
     EXPECT_EQ(Stats()["requests"], 3);
 }
 
+TEST_F(PackageFaultIntegration, ARangedAnswerFromAnotherOffsetIsNeverLaidOverThePart) {
+    // retries: how many tries beyond the first the answer may cost.
+    const struct {
+        const char* mode;
+        int retries;
+        int requests;
+    } cases[] = {
+        {"range-from-zero", 0, 3},  // the whole file again, taken in the same try
+        {"range-shifted", 1, 4},    // useless: the part empties and the next try starts at 0
+    };
+    auto package = Start(mNginx->Url(""));
+    Update(package);
+    const std::string art = Testing::ReadText(Served("art"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        const fs::path cache = mFolder / "persistent" / "ContentPackages" / "Fixture";
+        for (const char* name : {"art", "uses-art", "movie"}) fs::remove(cache / Bundle(name).fileName);
+        mFolder.Write(cache / (Bundle("art").fileName + ".part"), art.substr(0, art.size() / 2));
+        const int before = Stats()["requests"].get<int>();
+        auto faulty = Start(mPeer->Url(std::string("/files/") + c.mode));
+        auto downloader = faulty->CreateResourceDownloader(nullptr, 10, c.retries, 60);
+        downloader->BeginDownload();
+        ASSERT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        EXPECT_EQ(Testing::ReadText(cache / Bundle("art").fileName), art);
+        EXPECT_EQ(Stats()["requests"].get<int>() - before, c.requests);
+    }
+}
+
 TEST_F(PackageFaultIntegration, AServerErrorIsRetriedAndInFlightStaysBounded) {
     auto downloader = DownloadAll("flaky", 2);
     EXPECT_EQ(downloader->CurrentDownloadCount(), 3);
@@ -289,6 +325,275 @@ TEST_F(PackageRemoteIntegration, WebModeFetchesOnAsyncLoadOnly) {
     async->Release();
     EXPECT_TRUE(fs::exists(package->CacheFolder() / Bundle("uses-art").fileName));
     EXPECT_TRUE(fs::path(package->CacheFolder()).string().starts_with((mFolder / "cache").string()));
+}
+
+void FlipByte(const fs::path& file, std::streamoff at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(at);
+    const char c = static_cast<char>(f.get());
+    f.seekp(at);
+    f.put(static_cast<char>(c ^ 0x20));
+}
+
+TEST_F(PackageRemoteIntegration, ADamagedCacheIsRepairedOnTheNextStart) {
+    const struct {
+        const char* name;
+        const char* bundle;  // damaged; none for the saved manifest
+        bool truncate;
+        const char* location;
+    } cases[] = {
+        {"a flipped byte in a bundle", "uses-art", false, "UI/corner"},
+        {"a truncated bundle", "art", true, "UI/corner"},
+        {"a flipped byte in a raw file", "movie", false, "Video/intro"},
+        {"a flipped byte in the saved manifest", nullptr, false, "UI/corner"},
+    };
+    const auto sprite = &Framework::TypeOf<Engine::Sprite>();
+    const auto load = [&](const std::shared_ptr<Packages::ResourcePackage>& package, const char* location) {
+        if (std::string_view(location) == "Video/intro") {
+            auto h = package->LoadRawFileAsync(location);
+            EXPECT_TRUE(Frames(h));
+            std::string error = h->LastError();
+            h->Release();
+            return error;
+        }
+        auto h = package->LoadAssetAsync(location, *sprite);
+        EXPECT_TRUE(Frames(h));
+        std::string error = h->LastError();
+        h->Release();
+        return error;
+    };
+    const auto downloadAll = [&](const std::shared_ptr<Packages::ResourcePackage>& package) {
+        auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+        const int count = downloader->TotalDownloadCount();
+        downloader->BeginDownload();
+        EXPECT_TRUE(Frames(downloader));
+        EXPECT_EQ(downloader->LastError(), "");
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        fs::remove_all(mFolder / "persistent");
+        auto first = Start();
+        Update(first);
+        ASSERT_EQ(downloadAll(first), 3);
+        const fs::path cache = first->CacheFolder();
+        if (c.bundle == nullptr) {
+            FlipByte(cache / Packages::ManifestFileName("Fixture", "3.0.0"), 20);
+        } else if (c.truncate) {
+            fs::resize_file(cache / Bundle(c.bundle).fileName, Bundle(c.bundle).size - 7);
+        } else {
+            // Inside the bundle's index, or the raw file's bytes.
+            FlipByte(cache / Bundle(c.bundle).fileName, 30);
+        }
+
+        // The next start.
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        auto second = Start();
+        EXPECT_EQ(second->GetPackageVersion(), "3.0.0");
+        Update(second);
+        if (c.bundle != nullptr && !c.truncate) {
+            // Same size: only its load finds the damage, and drops the file.
+            EXPECT_NE(load(second, c.location), "");
+            EXPECT_FALSE(fs::exists(cache / Bundle(c.bundle).fileName));
+        }
+        EXPECT_EQ(downloadAll(second), c.bundle == nullptr ? 0 : 1);
+        EXPECT_EQ(load(second, c.location), "");
+        const auto sum = Framework::Testing::RunCommand("sha256sum " + ShellQuote(cache / Packages::ManifestFileName("Fixture", "3.0.0")));
+        EXPECT_EQ(sum.output.substr(0, 64), Testing::ReadText(cache / Packages::HashFileName("Fixture", "3.0.0")).substr(0, 64));
+    }
+}
+
+// Routes one file to another server.
+class Routed final : public Packages::IRemoteServices {
+public:
+    Routed(std::string base, std::string file, std::string elsewhere)
+        : mBase(std::move(base)), mFile(std::move(file)), mElsewhere(std::move(elsewhere)) {}
+    std::string GetRemoteMainURL(std::string_view fileName) override {
+        return fileName == mFile ? mElsewhere + std::string(fileName) : mBase + "/" + std::string(fileName);
+    }
+    std::string GetRemoteFallbackURL(std::string_view fileName) override { return GetRemoteMainURL(fileName); }
+
+private:
+    std::string mBase, mFile, mElsewhere;
+};
+
+TEST_F(PackageRemoteIntegration, AStalledOnDemandFetchHoldsUpNoOtherLoadNorTheShutdown) {
+    Testing::PythonHttpServer slow;
+    Packages::WebPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Routed>(mNginx->Url(""), Bundle("art").fileName, slow.Url("/slow?ms=20000&f="));
+    auto package = Init(p);
+    Update(package);
+    auto stalled = package->LoadAssetAsync("UI/corner", Framework::TypeOf<Engine::Sprite>());
+    auto other = package->LoadAssetAsync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+    ASSERT_TRUE(Frames(other));
+    EXPECT_EQ(other->LastError(), "");
+    EXPECT_FALSE(stalled->IsDone());
+    // The on-demand fetch writes a part file as the downloader does.
+    EXPECT_TRUE(fs::exists(package->CacheFolder() / Bundle("base").fileName));
+    other->Release();
+    // Shutdown cancels the fetch rather than waiting for it.
+    Packages::ContentPackages::Destroy();
+    ASSERT_TRUE(Frames(stalled));
+    EXPECT_NE(stalled->LastError(), "");
+    stalled->Release();
+    Packages::ContentPackages::Initialize();
+}
+
+class Builtin final : public Packages::IBuildinQueryServices {
+public:
+    bool Query(std::string_view packageName, std::string_view fileName, std::string_view fileCRC) override {
+        asked.push_back(std::string(packageName) + " " + std::string(fileName) + " " + std::string(fileCRC));
+        return answer;
+    }
+    bool answer = false;
+    std::vector<std::string> asked;
+};
+
+TEST_F(PackageRemoteIntegration, TheBuiltinQueryServiceDecidesWhatIsBuiltIn) {
+    auto query = std::make_shared<Builtin>();
+    Packages::HostPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    p.BuildinQueryServices = query;
+    auto package = Init(p);
+    Update(package);
+    // Built in by the manifest, yet not by the application's list.
+    EXPECT_EQ(package->CreateResourceDownloader(nullptr, 10, 3, 60)->TotalDownloadCount(), 5);
+    const std::string scenes = "Fixture " + Bundle("scenes").fileName + " " + std::to_string(Bundle("scenes").crc32);
+    EXPECT_NE(std::find(query->asked.begin(), query->asked.end(), scenes), query->asked.end());
+    query->answer = true;
+    EXPECT_EQ(package->CreateResourceDownloader(nullptr, 10, 3, 60)->TotalDownloadCount(), 3);
+}
+
+TEST_F(PackageRemoteIntegration, ANewVersionOnceInRemovesTheFilesOnlyTheOldOneUsed) {
+    auto package = Start();
+    Update(package);
+    auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    const fs::path cache = package->CacheFolder();
+    const std::string oldMovie = Bundle("movie").fileName;
+    const std::string kept = Bundle("art").fileName;
+    mFolder.Write("cache-stray.part", "x");
+    fs::copy_file(mFolder / "cache-stray.part", cache / "Stray_1.bundle.part");
+
+    // Version 4.0.0 changes only the movie.
+    mFolder.Write("source/Fixture/intro.mp4", std::string(4000, 'm'));
+    auto d = nlohmann::json::parse(mDescription);
+    d["version"] = "4.0.0";
+    mDescription = d.dump();
+    Build();
+    mManifest = Packages::ParseManifest(Testing::ReadText(mFolder / "out" / "host" / "Fixture_4.0.0.manifest"), "manifest");
+    ASSERT_NE(Bundle("movie").fileName, oldMovie);
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto update = package->UpdatePackageManifestAsync("4.0.0", true, 60, false);
+    ASSERT_TRUE(Frames(update));
+    ASSERT_EQ(update->LastError(), "");
+    // Nothing goes before the new version is complete.
+    EXPECT_TRUE(fs::exists(cache / oldMovie));
+    auto next = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    EXPECT_EQ(next->TotalDownloadCount(), 1);
+    next->BeginDownload();
+    ASSERT_TRUE(Frames(next));
+    ASSERT_EQ(next->LastError(), "");
+    EXPECT_TRUE(Testing::WaitUntil([&] { return !fs::exists(cache / oldMovie); }, [] { Engine::RunFrame(); }));
+    EXPECT_FALSE(fs::exists(cache / Packages::ManifestFileName("Fixture", "3.0.0")));
+    EXPECT_FALSE(fs::exists(cache / Packages::HashFileName("Fixture", "3.0.0")));
+    EXPECT_FALSE(fs::exists(cache / "Stray_1.bundle.part"));
+    for (const std::string& name : {kept, Bundle("movie").fileName, Packages::ManifestFileName("Fixture", "4.0.0"),
+                                    Packages::HashFileName("Fixture", "4.0.0"), Packages::VersionFileName("Fixture")}) {
+        EXPECT_TRUE(fs::exists(cache / name)) << name;
+    }
+}
+
+// The offset stored form, whose asynchronous opens can be held at a gate.
+class GatedOffsetDecryption final : public Packages::IDecryptionServices {
+public:
+    bool SupportStreamingAssetsLoadInPlace() const override { return inPlace; }
+    Packages::DecryptResult LoadAssetBundle(const Packages::DecryptFileInfo& info) override {
+        opened.push_back(info.FileLoadPath);
+        return {nullptr, Packages::kStoredFormOffset};
+    }
+    Packages::DecryptResult LoadAssetBundleAsync(const Packages::DecryptFileInfo&) override {
+        if (std::latch* held = gate.exchange(nullptr)) {
+            ++entered;
+            held->wait();
+        }
+        return {nullptr, Packages::kStoredFormOffset};
+    }
+    std::atomic<std::latch*> gate{nullptr};
+    std::atomic<int> entered{0};
+    bool inPlace = true;
+    std::vector<std::string> opened;  // by synchronous loads
+};
+
+TEST_F(PackageRemoteIntegration, AnEncryptedBuiltinBundleIsCopiedOutUnlessItsServiceReadsItInPlace) {
+    Build("offset");
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        Packages::ContentPackages::Destroy();
+        Packages::ContentPackages::Initialize();
+        fs::remove_all(mFolder / "persistent");
+        auto service = std::make_shared<GatedOffsetDecryption>();
+        service->inPlace = inPlace;
+        Packages::HostPlayModeParameters p;
+        p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+        p.DecryptionServices = service;
+        auto package = Init(p);
+        auto h = package->LoadAssetSync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+        EXPECT_EQ(h->LastError(), "");
+        h->Release();
+        const fs::path copy = package->CacheFolder() / Bundle("base").fileName;
+        ASSERT_EQ(service->opened.size(), 1u);
+        EXPECT_EQ(fs::path(service->opened[0]), inPlace ? BuiltinFile("base") : copy);
+        EXPECT_EQ(fs::exists(copy), !inPlace);
+    }
+}
+
+TEST_F(PackageRemoteIntegration, ALoadFinishesOnTheManifestItStartedWith) {
+    Build("offset");
+    fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto service = std::make_shared<GatedOffsetDecryption>();
+    Packages::HostPlayModeParameters p;
+    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    p.DecryptionServices = service;
+    auto package = Init(p);
+    Update(package);
+    auto downloader = package->CreateResourceDownloader(nullptr, 10, 3, 60);
+    downloader->BeginDownload();
+    ASSERT_TRUE(Frames(downloader));
+    ASSERT_EQ(downloader->LastError(), "");
+
+    // The worker is held in a first load while the manifest update's check
+    // queues behind it; a second load then starts and is held in turn while
+    // the update replaces the manifest.
+    std::latch first(1), second(1);
+    service->gate = &first;
+    auto held = package->LoadAssetAsync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
+    ASSERT_TRUE(Testing::WaitUntil([&] { return service->entered == 1; }, [] {}));
+    const std::string before = AccessLog();
+    auto update = package->UpdatePackageManifestAsync("3.0.0", true, 60, true);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return AccessLog().size() > before.size() + 1 &&
+                                                AccessLog().find("Fixture_3.0.0.manifest", before.size()) != std::string::npos; },
+                                   [] { Engine::RunFrame(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto racing = package->LoadAssetAsync("UI/tex", Framework::TypeOf<Engine::Texture2D>());
+    service->gate = &second;
+    first.count_down();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return service->entered == 2; }, [] {}));
+    ASSERT_TRUE(Frames(update));
+    EXPECT_EQ(update->LastError(), "");
+    second.count_down();
+    ASSERT_TRUE(Frames(racing));
+    EXPECT_EQ(racing->LastError(), "");
+    EXPECT_NE(racing->AssetObject().As<Engine::Texture2D>(), nullptr);
+    ASSERT_TRUE(Frames(held));
+    EXPECT_EQ(held->LastError(), "");
+    racing->Release();
+    held->Release();
 }
 
 }  // namespace

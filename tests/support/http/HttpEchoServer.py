@@ -11,8 +11,11 @@ until it is stopped:
                        byte ranges ("Range: bytes=N-"); MODE is ok, drop
                        (a request without a range gets half the body and
                        a closed connection), ignore-range (always the whole
-                       body with 200) or flaky (the first request of each
-                       name answers 503)
+                       body with 200), flaky (the first request of each
+                       name answers 503), range-from-zero (a ranged request
+                       gets the whole body as 206 "bytes 0-") or
+                       range-shifted (a ranged request gets 206 from half
+                       the asked offset)
   /stats               the counters, itself not counted
   /echoed              the echoes of every request so far, as a JSON list,
                        itself neither counted nor kept
@@ -156,7 +159,11 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return None
-        if start == 0:
+        if start > 0 and mode == "range-from-zero":
+            start = 0
+        elif start > 0 and mode == "range-shifted":
+            start //= 2
+        elif start == 0:
             return self.reply(200, body, "application/octet-stream")
         extra = {"Content-Range": f"bytes {start}-{len(body) - 1}/{len(body)}"}
         self.send_response(206)

@@ -65,6 +65,8 @@ private:
 };
 
 struct State {
+    // The worker is reached from the HTTP worker too (transfers that land).
+    std::mutex workerMutex;
     std::unique_ptr<Worker> worker;
     std::vector<std::shared_ptr<ResourcePackage>> packages;
 };
@@ -80,14 +82,27 @@ std::atomic<bool> gSyncLoadInAsyncLoad{false};
 
 void ContentPackages::Initialize() {
     auto& s = TheState();
+    std::lock_guard lock(s.workerMutex);
     if (!s.worker) s.worker = std::make_unique<Worker>();
 }
 
-bool ContentPackages::IsInitialized() { return TheState().worker != nullptr; }
+bool ContentPackages::IsInitialized() {
+    auto& s = TheState();
+    std::lock_guard lock(s.workerMutex);
+    return s.worker != nullptr;
+}
 
 void ContentPackages::Destroy() {
     auto& s = TheState();
-    s.worker.reset();
+    // Fetches in flight end at once, so nothing waits on the network here;
+    // the join waits only for the job the worker is running.
+    for (const auto& p : s.packages) p->CancelFetches();
+    std::unique_ptr<Worker> worker;
+    {
+        std::lock_guard lock(s.workerMutex);
+        worker = std::move(s.worker);
+    }
+    worker.reset();
     s.packages.clear();
 }
 
@@ -112,9 +127,17 @@ bool ContentPackages::SyncLoadAssetInAsyncLoadBundle() { return gSyncLoadInAsync
 void ContentPackages::SetSyncLoadAssetInAsyncLoadBundle(bool enabled) { gSyncLoadInAsyncLoad.store(enabled); }
 
 void ContentPackages::Schedule(std::uint32_t priority, std::function<void()> job) {
+    if (!TrySchedule(priority, std::move(job))) {
+        throw Framework::InvalidOperationException("The content-package library is not initialised.");
+    }
+}
+
+bool ContentPackages::TrySchedule(std::uint32_t priority, std::function<void()> job) {
     auto& s = TheState();
-    if (!s.worker) throw Framework::InvalidOperationException("The content-package library is not initialised.");
+    std::lock_guard lock(s.workerMutex);
+    if (!s.worker) return false;
     s.worker->Push(priority, std::move(job));
+    return true;
 }
 
 }  // namespace Packages

@@ -15,8 +15,8 @@ class ContentPackages {
 public:
     static void Initialize();
     static bool IsInitialized();
-    // Waits for the worker's running job, drops the pending ones and every
-    // package.
+    // Cancels the packages' fetches, waits for the worker's running job,
+    // drops the pending ones and every package.
     static void Destroy();
 
     // Raises InvalidOperationException when uninitialised or when the name is taken.
@@ -32,6 +32,8 @@ public:
 
     // Runs `job` on the worker: higher priority first, then request order.
     static void Schedule(std::uint32_t priority, std::function<void()> job);
+    // The same from any thread; false once the library is destroyed.
+    static bool TrySchedule(std::uint32_t priority, std::function<void()> job);
 };
 
 }  // namespace Packages

@@ -2,8 +2,10 @@
 
 #include "framework/base/Clock.h"
 #include "framework/base/Exceptions.h"
+#include "framework/log/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
+#include "platform/packages/ByteSource.h"
 #include "platform/packages/Digest.h"
 #include "platform/packages/runtime/ContentPackages.h"
 #include "platform/packages/runtime/Services.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace Packages {
 namespace {
@@ -148,7 +151,12 @@ std::string CheckBundleBytes(const BundleInfo& info, std::span<const std::uint8_
     return {};
 }
 
-std::string CompletePartFile(const fs::path& folder, const BundleInfo& info) {
+void SyncFolder(const fs::path& folder) {
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+std::string CompletePartFile(const fs::path& folder, const BundleInfo& info, bool syncFolder) {
     const fs::path part = folder / (info.fileName + ".part");
     Fd file{::open(part.c_str(), O_RDWR | O_CLOEXEC)};
     if (file.fd < 0) return info.fileName + ": nothing was received";
@@ -194,8 +202,7 @@ std::string CompletePartFile(const fs::path& folder, const BundleInfo& info) {
         ::unlink(part.c_str());
         return error;
     }
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    if (syncFolder) SyncFolder(folder);
     return {};
 }
 
@@ -206,6 +213,100 @@ void FetchRemoteFile(std::shared_ptr<IRemoteServices> remote, std::string fileNa
         return;
     }
     Attempt(std::move(remote), std::move(fileName), options, std::move(cancel), 0, {}, std::move(done));
+}
+
+namespace {
+
+// The remote with main and fallback exchanged.
+std::shared_ptr<IRemoteServices> Swapped(std::shared_ptr<IRemoteServices> remote) {
+    struct Swap final : IRemoteServices {
+        std::shared_ptr<IRemoteServices> inner;
+        std::string GetRemoteMainURL(std::string_view n) override { return inner->GetRemoteFallbackURL(n); }
+        std::string GetRemoteFallbackURL(std::string_view n) override { return inner->GetRemoteMainURL(n); }
+    };
+    auto swapped = std::make_shared<Swap>();
+    swapped->inner = std::move(remote);
+    return swapped;
+}
+
+void FetchBundleTry(BundleFetch fetch, std::stop_token cancel, int tryIndex, std::function<void(std::string)> done) {
+    FetchOptions options;
+    options.stallTimeout = fetch.stallTimeout;
+    // One byte over the size tells a longer body from a right one.
+    options.maxBytes = static_cast<std::size_t>(fetch.info.size) + 1;
+    options.tries = 1;
+    // A part left by an earlier try resumes; names carry the content hash,
+    // so its bytes belong to this very file.
+    const fs::path part = fetch.folder / (fetch.info.fileName + ".part");
+    std::error_code ec;
+    fs::create_directories(fetch.folder, ec);
+    const auto held = fs::file_size(part, ec);
+    if (!ec && held > 0 && held < fetch.info.size) options.rangeStart = held;
+    options.bodyFile = part.string();
+    auto remote = fetch.remote;
+    if ((fetch.firstTry + tryIndex) % 2 == 1 && remote) remote = Swapped(remote);
+    const std::string fileName = fetch.info.fileName;
+    FetchRemoteFile(remote, fileName, options, cancel,
+                    [fetch = std::move(fetch), cancel, tryIndex, done = std::move(done)](std::string error, std::vector<std::uint8_t>) {
+                        auto complete = [fetch, cancel, tryIndex, done, error = std::move(error)] {
+                            std::string result = CompletePartFile(fetch.folder, fetch.info, fetch.syncFolder);
+                            // A failed transfer keeps its own error; a short
+                            // part stays for the next try.
+                            if (!result.empty() && !error.empty()) result = error;
+                            if (result.empty() || tryIndex + 1 >= fetch.attempts || cancel.stop_requested()) {
+                                done(std::move(result));
+                                return;
+                            }
+                            FetchBundleTry(fetch, cancel, tryIndex + 1, done);
+                        };
+                        // Checking and renaming run off the transfer worker.
+                        if (!ContentPackages::TrySchedule(0, complete)) done(fetch.info.fileName + ": the content library was shut down");
+                    });
+}
+
+}  // namespace
+
+void FetchBundleFile(BundleFetch fetch, std::stop_token cancel, std::function<void(std::string error)> done) {
+    fetch.attempts = std::max(1, fetch.attempts);
+    FetchBundleTry(std::move(fetch), std::move(cancel), 0, std::move(done));
+}
+
+void RemoveObsoleteFiles(const fs::path& folder, const std::vector<std::shared_ptr<const Manifest>>& versions) {
+    if (versions.empty() || !versions.front()) return;
+    const Manifest& manifest = *versions.front();
+    std::set<std::string, std::less<>> kept{VersionFileName(manifest.package)};
+    const auto keep = [&](const Manifest& m) {
+        kept.insert(ManifestFileName(m.package, m.version));
+        kept.insert(HashFileName(m.package, m.version));
+        for (const auto& b : m.bundles) {
+            kept.insert(b.fileName);
+            kept.insert(b.fileName + ".part");
+        }
+    };
+    for (const auto& m : versions) {
+        if (m) keep(*m);
+    }
+    // The version a next start would read keeps its files too.
+    try {
+        const auto text = ReadFileBytes(folder / VersionFileName(manifest.package));
+        const std::string saved = ParseVersionFile({reinterpret_cast<const char*>(text.data()), text.size()}, "version file");
+        if (!kept.contains(ManifestFileName(manifest.package, saved))) {
+            kept.insert(ManifestFileName(manifest.package, saved));
+            kept.insert(HashFileName(manifest.package, saved));
+            const auto bytes = ReadFileBytes(folder / ManifestFileName(manifest.package, saved));
+            keep(ParseManifest({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "saved manifest"));
+        }
+    } catch (const std::exception&) {
+        // No readable saved version: only the active one is kept.
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (kept.contains(name) || !it->is_regular_file(ec)) continue;
+        // Parts of this version's manifest and hash, being saved now.
+        if (name.ends_with(".part") && kept.contains(name.substr(0, name.size() - 5))) continue;
+        if (fs::remove(it->path(), ec)) Framework::Log::Info("Removed {0}: version {1} no longer uses it.", it->path().string(), manifest.version);
+    }
 }
 
 ResourceDownloaderOperation::ResourceDownloaderOperation(std::string packageName, std::vector<BundleInfo> files, Settings settings)
@@ -298,52 +399,23 @@ void ResourceDownloaderOperation::Launch(std::size_t index) {
     ++mInFlight;
     for (const auto& cb : mStart) cb(f.info.fileName, static_cast<std::int64_t>(f.info.size));
     f.stop = std::make_unique<std::stop_source>();
-    FetchOptions options;
-    options.stallTimeout = mSettings.stallTimeout;
-    // One byte over the size tells a longer body from a right one.
-    options.maxBytes = static_cast<std::size_t>(f.info.size) + 1;
-    options.tries = 1;
-    // A part left by an earlier try resumes; names carry the content hash,
-    // so its bytes belong to this very file.
-    const fs::path part = mSettings.cacheFolder / (f.info.fileName + ".part");
-    std::error_code ec;
-    fs::create_directories(mSettings.cacheFolder, ec);
-    const auto held = fs::file_size(part, ec);
-    if (!ec && held > 0 && held < f.info.size) options.rangeStart = held;
-    options.bodyFile = part.string();
+    BundleFetch fetch;
+    fetch.remote = mSettings.remote;
+    fetch.folder = mSettings.cacheFolder;
+    fetch.info = f.info;
+    fetch.stallTimeout = mSettings.stallTimeout;
+    // The folder is synced once when the download ends, not per file.
+    fetch.syncFolder = false;
     // Even tries go to the main host, odd ones to the fallback.
-    auto remote = mSettings.remote;
-    if (f.tries % 2 == 1 && remote) {
-        struct Swapped final : IRemoteServices {
-            std::shared_ptr<IRemoteServices> inner;
-            std::string GetRemoteMainURL(std::string_view n) override { return inner->GetRemoteFallbackURL(n); }
-            std::string GetRemoteFallbackURL(std::string_view n) override { return inner->GetRemoteMainURL(n); }
-        };
-        auto swapped = std::make_shared<Swapped>();
-        swapped->inner = remote;
-        remote = swapped;
-    }
+    fetch.firstTry = f.tries;
     auto self = shared_from_this();
     const std::uint64_t generation = mGeneration;
-    const BundleInfo info = f.info;
-    const fs::path cache = mSettings.cacheFolder;
-    FetchRemoteFile(remote, info.fileName, options, f.stop->get_token(),
-                    [self, index, generation, info, cache](std::string error, std::vector<std::uint8_t> body) {
-                        const auto land = [self, index, generation](std::string result) {
-                            Engine::PostToMainThread([self, index, generation, result = std::move(result)]() mutable {
-                                if (generation != self->mGeneration) return;
-                                self->Landed(index, std::move(result));
-                            });
-                        };
-                        (void)body;
-                        // Checking and renaming run off the transfer worker.
-                        ContentPackages::Schedule(0, [land, info, cache, error = std::move(error)] {
-                            std::string result = CompletePartFile(cache, info);
-                            // A failed transfer keeps its own error; a short
-                            // part stays for the next try.
-                            land(result.empty() || error.empty() ? std::move(result) : error);
-                        });
-                    });
+    FetchBundleFile(std::move(fetch), f.stop->get_token(), [self, index, generation](std::string result) {
+        Engine::PostToMainThread([self, index, generation, result = std::move(result)]() mutable {
+            if (generation != self->mGeneration) return;
+            self->Landed(index, std::move(result));
+        });
+    });
 }
 
 void ResourceDownloaderOperation::Landed(std::size_t index, std::string error) {
@@ -375,6 +447,13 @@ void ResourceDownloaderOperation::FinishIfDone() {
         if (f.failed && error.empty()) error = "Failed to download " + f.info.fileName + ": " + f.lastError;
     }
     const bool succeeded = error.empty();
+    // The renames of every file in, made durable together.
+    if (mDoneCount > 0 && !mSettings.cacheFolder.empty()) SyncFolder(mSettings.cacheFolder);
+    if (succeeded && mSettings.manifest && !mSettings.cacheFolder.empty()) {
+        ContentPackages::TrySchedule(0, [folder = mSettings.cacheFolder, manifest = mSettings.manifest, active = mSettings.active] {
+            RemoveObsoleteFiles(folder, {manifest, active ? active() : nullptr});
+        });
+    }
     for (const auto& cb : mOver) cb(succeeded);
     Finish(std::move(error));
 }

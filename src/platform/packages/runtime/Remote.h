@@ -44,9 +44,35 @@ struct FetchOptions {
 // Gives "<name>.part" in `folder` its final name once its size and SHA-256
 // match `info`; flushed to disk first. A short part is kept for a ranged
 // retry, a wrong one removed. Returns the error, empty on success.
-std::string CompletePartFile(const std::filesystem::path& folder, const BundleInfo& info);
+// `syncFolder` off leaves the rename's durability to a later SyncFolder.
+std::string CompletePartFile(const std::filesystem::path& folder, const BundleInfo& info, bool syncFolder = true);
+// Makes the renames in `folder` durable.
+void SyncFolder(const std::filesystem::path& folder);
 void FetchRemoteFile(std::shared_ptr<IRemoteServices> remote, std::string fileName, FetchOptions options,
                      std::stop_token cancel, std::function<void(std::string error, std::vector<std::uint8_t> body)> done);
+
+// One bundle into "<fileName>.part" in `folder` (resuming a part an earlier
+// try left), checked and given its final name by CompletePartFile on the
+// package worker. Up to `attempts` tries; try n goes to the main host when
+// `firstTry` + n is even, else to the fallback. `done` runs on the package
+// worker, or on the HTTP worker once the library is gone, with the error of
+// the last try (empty on success). Downloaders and loads that fetch on demand
+// both come here, so every bundle request is built in one place.
+struct BundleFetch {
+    std::shared_ptr<IRemoteServices> remote;
+    std::filesystem::path folder;
+    BundleInfo info;
+    std::chrono::milliseconds stallTimeout{60'000};
+    int attempts = 1;
+    int firstTry = 0;
+    bool syncFolder = true;
+};
+void FetchBundleFile(BundleFetch fetch, std::stop_token cancel, std::function<void(std::string error)> done);
+
+// Deletes the files in `folder` that none of `versions` (the first one names
+// the package) nor the version its saved version file names still use.
+// Logs each removal; a file that cannot be removed stays.
+void RemoveObsoleteFiles(const std::filesystem::path& folder, const std::vector<std::shared_ptr<const Manifest>>& versions);
 
 class UpdatePackageVersionOperation final : public AsyncState {
 public:
@@ -85,6 +111,11 @@ public:
         int maxConcurrent = 10;
         int retries = 3;
         std::chrono::milliseconds stallTimeout{60'000};
+        // The version the files belong to; once all of them are in, the
+        // cache drops what this version no longer lists.
+        std::shared_ptr<const Manifest> manifest;
+        // The package's active version when they are all in; its files stay.
+        std::function<std::shared_ptr<const Manifest>()> active;
     };
     ResourceDownloaderOperation(std::string packageName, std::vector<BundleInfo> files, Settings settings);
     ~ResourceDownloaderOperation() override;

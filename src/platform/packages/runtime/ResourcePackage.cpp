@@ -1,6 +1,7 @@
 #include "platform/packages/runtime/ResourcePackage.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/log/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/asset/Material.h"
 #include "platform/engine/asset/Sprite.h"
@@ -129,6 +130,8 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
         mMode = host ? Mode::Host : Mode::Web;
         mRemote = host ? std::get<HostPlayModeParameters>(parameters).RemoteServices
                        : std::get<WebPlayModeParameters>(parameters).RemoteServices;
+        mBuildinQuery = host ? std::get<HostPlayModeParameters>(parameters).BuildinQueryServices
+                             : std::get<WebPlayModeParameters>(parameters).BuildinQueryServices;
         mCache = fs::path(host ? Engine::Application::PersistentDataPath() : Engine::Application::TemporaryCachePath()) /
                  "ContentPackages" / mName;
         const fs::path builtin = host ? fs::path(Engine::Application::StreamingAssetsPath()) / mName : fs::path();
@@ -136,7 +139,16 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
         const std::string name = mName;
         work = [builtin, cache, name] {
             std::error_code ec;
-            if (fs::exists(cache / VersionFileName(name), ec)) return Loaded{LoadSavedManifest(cache, name), builtin, {}};
+            if (fs::exists(cache / VersionFileName(name), ec)) {
+                try {
+                    return Loaded{LoadSavedManifest(cache, name), builtin, {}};
+                } catch (const std::exception& e) {
+                    // A damaged save must not stop every later start: it is
+                    // dropped and the start goes on as if none were saved.
+                    Framework::Log::Warning("{0}: the saved manifest is dropped ({1}).", cache.string(), std::string(e.what()));
+                    fs::remove(cache / VersionFileName(name), ec);
+                }
+            }
             if (!builtin.empty() && fs::exists(builtin / VersionFileName(name), ec)) {
                 return Loaded{LoadSavedManifest(builtin, name), builtin, {}};
             }
@@ -156,7 +168,7 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
         }
         Engine::PostToMainThread([self, op, loaded, error] {
             if (loaded) {
-                self->mManifest = std::move(loaded->manifest);
+                self->SetManifest(loaded->manifest ? std::make_shared<const Manifest>(std::move(*loaded->manifest)) : nullptr);
                 self->mFolder = std::move(loaded->folder);
                 self->mSimulated = std::move(loaded->simulated);
                 op->mPackageVersion = self->GetPackageVersion();
@@ -164,13 +176,16 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
                 Engine::Scenes::AddSource([weak](std::string_view location) -> std::optional<std::string> {
                     auto package = weak.lock();
                     if (!package) return std::nullopt;
-                    const AssetInfo* asset = package->FindAsset(location);
+                    const auto manifest = package->Snapshot();
+                    if (!manifest) return std::nullopt;
+                    const AssetInfo* asset = FindAsset(*manifest, location);
                     if (!asset || asset->kind != AssetKind::Scene) return std::nullopt;
                     std::vector<std::string> acquired;
                     try {
-                        acquired = package->AcquireFor(*asset, true);
-                        auto reader = package->Acquire(asset->bundle, true);
-                        acquired.push_back(asset->bundle);
+                        acquired = package->AcquireFor(*manifest, *asset, true);
+                        std::string key;
+                        auto reader = package->Acquire(*manifest, asset->bundle, true, key);
+                        acquired.push_back(key);
                         auto bytes = reader->Read(location);
                         package->ReleaseBundles(acquired);
                         return std::string(AsText(bytes));
@@ -186,40 +201,60 @@ std::shared_ptr<InitializationOperation> ResourcePackage::InitializeAsync(Initia
     return op;
 }
 
-std::string ResourcePackage::GetPackageVersion() const { return mManifest ? mManifest->version : std::string(); }
+ResourcePackage::~ResourcePackage() { mStop.request_stop(); }
 
-const AssetInfo* ResourcePackage::FindAsset(std::string_view location) const {
-    if (!mManifest) return nullptr;
-    for (const auto& a : mManifest->assets) {
+ResourcePackage::ManifestPtr ResourcePackage::Snapshot() const {
+    std::lock_guard lock(mMutex);
+    return mManifest;
+}
+
+void ResourcePackage::SetManifest(ManifestPtr manifest) {
+    std::lock_guard lock(mMutex);
+    mManifest = std::move(manifest);
+}
+
+std::string ResourcePackage::GetPackageVersion() const {
+    const auto manifest = Snapshot();
+    return manifest ? manifest->version : std::string();
+}
+
+const AssetInfo* ResourcePackage::FindAsset(const Manifest& manifest, std::string_view location) {
+    for (const auto& a : manifest.assets) {
         if (a.location == location) return &a;
     }
     return nullptr;
 }
 
-bool ResourcePackage::CheckLocationValid(std::string_view location) const { return FindAsset(location) != nullptr; }
+bool ResourcePackage::CheckLocationValid(std::string_view location) const {
+    const auto manifest = Snapshot();
+    return manifest && FindAsset(*manifest, location) != nullptr;
+}
 
 std::optional<ResourcePackage::RawFileDigest> ResourcePackage::FindRawFileDigest(std::string_view location) const {
-    const AssetInfo* asset = FindAsset(location);
+    const auto manifest = Snapshot();
+    const AssetInfo* asset = manifest ? FindAsset(*manifest, location) : nullptr;
     if (!asset || asset->kind != AssetKind::RawFile) return std::nullopt;
-    for (const auto& b : mManifest->bundles) {
+    for (const auto& b : manifest->bundles) {
         if (b.name == asset->bundle && b.raw) return RawFileDigest{b.size, b.sha256};
     }
     return std::nullopt;
 }
 
 std::optional<std::string> ResourcePackage::TryGetSpriteAtlasName(std::string_view spriteName) const {
-    if (!mManifest) return std::nullopt;
-    for (const auto& [sprite, atlas] : mManifest->spriteAtlases) {
+    const auto manifest = Snapshot();
+    if (!manifest) return std::nullopt;
+    for (const auto& [sprite, atlas] : manifest->spriteAtlases) {
         if (sprite == spriteName) return atlas;
     }
     return std::nullopt;
 }
 
 bool ResourcePackage::IsNeedDownloadFromRemote(std::string_view location) const {
-    const AssetInfo* asset = FindAsset(location);
+    const auto manifest = Snapshot();
+    const AssetInfo* asset = manifest ? FindAsset(*manifest, location) : nullptr;
     if (!asset) return false;
     if (!mSimulated.empty()) return false;
-    for (const auto& b : mManifest->bundles) {
+    for (const auto& b : manifest->bundles) {
         if (b.name == asset->bundle && !LocalPath(b)) return true;
     }
     return false;
@@ -251,110 +286,176 @@ fs::path ResourcePackage::BundlePath(const BundleInfo& info) const {
     return mCache.empty() ? mFolder / info.fileName : mCache / info.fileName;
 }
 
-std::optional<fs::path> ResourcePackage::LocalPath(const BundleInfo& info) const {
+namespace {
+
+bool HasSize(const fs::path& file, std::uint64_t size) {
     std::error_code ec;
+    const auto actual = fs::file_size(file, ec);
+    return !ec && actual == size;
+}
+
+}  // namespace
+
+bool ResourcePackage::IsBuiltin(const BundleInfo& info) const {
+    // The application's own list decides where a query service is given.
+    if (mMode == Mode::Host && mBuildinQuery) return mBuildinQuery->Query(mName, info.fileName, std::to_string(info.crc32));
+    return info.builtin;
+}
+
+std::optional<fs::path> ResourcePackage::LocalPath(const BundleInfo& info) const {
+    // A cached file of another size than the manifest's is as good as missing.
     if (mMode == Mode::Host || mMode == Mode::Web) {
-        if (fs::exists(mCache / info.fileName, ec)) return mCache / info.fileName;
-        if (mMode == Mode::Web || !info.builtin) return std::nullopt;
+        if (HasSize(mCache / info.fileName, info.size)) return mCache / info.fileName;
+        if (mMode == Mode::Web || !IsBuiltin(info)) return std::nullopt;
     }
+    // A damaged built-in file cannot be mended here; its load reports it.
+    std::error_code ec;
     if (fs::exists(mFolder / info.fileName, ec)) return mFolder / info.fileName;
     return std::nullopt;
 }
 
-void ResourcePackage::FetchNow(const BundleInfo& info) const {
-    std::promise<std::string> landed;
-    auto result = landed.get_future();
-    FetchOptions options;
-    options.stallTimeout = std::chrono::seconds(60);
-    options.maxBytes = static_cast<std::size_t>(info.size) + 1;
-    options.tries = 4;
-    const fs::path cache = mCache;
-    FetchRemoteFile(mRemote, info.fileName, options, {}, [&landed, info, cache](std::string error, std::vector<std::uint8_t> body) {
-        if (error.empty()) error = CheckBundleBytes(info, body);
-        if (error.empty()) {
-            try {
-                WriteFileDurably(cache, info.fileName, body);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-        }
-        landed.set_value(std::move(error));
-    });
-    if (std::string error = result.get(); !error.empty()) Fail(error);
+void ResourcePackage::DropIfDamaged(const BundleInfo& info, const fs::path& path, const std::string& why) {
+    if (mCache.empty() || path.parent_path() != mCache) return;
+    std::string mismatch;
+    try {
+        const auto bytes = ReadFileBytes(path);
+        mismatch = CheckBundleBytes(info, bytes);
+    } catch (const std::exception& e) {
+        mismatch = e.what();
+    }
+    if (mismatch.empty()) return;
+    std::error_code ec;
+    if (fs::remove(path, ec)) {
+        Framework::Log::Warning("{0}: deleted from the cache to be fetched again ({1}; {2}).", path.string(), why, mismatch);
+    }
+    std::lock_guard lock(mMutex);
+    if (auto it = mBundles.find(info.fileName); it != mBundles.end()) it->second.reader = nullptr;
 }
 
-std::shared_ptr<BundleReader> ResourcePackage::Open(const BundleInfo& info, bool sync) const {
+void ResourcePackage::CancelFetches() { mStop.request_stop(); }
+
+void ResourcePackage::FetchThen(const BundleInfo& info, std::function<void(std::string)> then) {
+    {
+        std::lock_guard lock(mMutex);
+        auto [it, first] = mFetches.try_emplace(info.fileName);
+        it->second.push_back(std::move(then));
+        if (!first) return;
+    }
+    BundleFetch fetch;
+    fetch.remote = mRemote;
+    fetch.folder = mCache;
+    fetch.info = info;
+    fetch.stallTimeout = std::chrono::seconds(60);
+    fetch.attempts = 4;
+    std::weak_ptr<ResourcePackage> weak = weak_from_this();
+    FetchBundleFile(std::move(fetch), mStop.get_token(), [weak, fileName = info.fileName](std::string error) {
+        auto self = weak.lock();
+        if (!self) return;
+        std::vector<std::function<void(std::string)>> waiting;
+        {
+            std::lock_guard lock(self->mMutex);
+            auto it = self->mFetches.find(fileName);
+            if (it == self->mFetches.end()) return;
+            waiting = std::move(it->second);
+            self->mFetches.erase(it);
+        }
+        for (auto& w : waiting) w(error);
+    });
+}
+
+std::shared_ptr<BundleReader> ResourcePackage::Open(const BundleInfo& info, bool sync) {
     if (auto it = mSimulated.find(info.name); it != mSimulated.end()) {
         return std::make_shared<BundleReader>(std::make_shared<MemorySource>(it->second, info.fileName));
     }
-    if (!LocalPath(info)) {
+    auto local = LocalPath(info);
+    if (!local) {
         if ((mMode != Mode::Host && mMode != Mode::Web) || sync) Fail(info.fileName + ": the bundle file is missing");
-        FetchNow(info);
+        throw NeedsFetch{info};
     }
-    const fs::path path = BundlePath(info);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) Fail(info.fileName + ": the bundle file is missing");
-    if (static_cast<std::uint64_t>(st.st_size) != info.size) {
-        Fail(info.fileName + ": " + std::to_string(st.st_size) + " bytes where the manifest says " + std::to_string(info.size));
+    // An encrypted built-in bundle whose service cannot read it where it
+    // lies is copied out of the built-in files first.
+    if (mMode == Mode::Host && info.encrypted && local->parent_path() != mCache &&
+        !(mDecryption && mDecryption->SupportStreamingAssetsLoadInPlace())) {
+        WriteFileDurably(mCache, info.fileName, ReadFileBytes(*local));
+        local = mCache / info.fileName;
     }
-    if (!info.encrypted) return std::make_shared<BundleReader>(std::make_shared<FileSource>(path));
-    if (!mDecryption) Fail(info.fileName + ": an encrypted bundle and no decryption service");
-    const DecryptFileInfo file{info.name, path.string(), info.crc32};
-    const DecryptResult result = sync ? mDecryption->LoadAssetBundle(file) : mDecryption->LoadAssetBundleAsync(file);
-    if (result.ManagedStream) {
-        return std::make_shared<BundleReader>(std::make_shared<StreamSource>(result.ManagedStream, info.fileName));
+    const fs::path path = *local;
+    try {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) Fail(info.fileName + ": the bundle file is missing");
+        if (static_cast<std::uint64_t>(st.st_size) != info.size) {
+            Fail(info.fileName + ": " + std::to_string(st.st_size) + " bytes where the manifest says " + std::to_string(info.size));
+        }
+        if (!info.encrypted) return std::make_shared<BundleReader>(std::make_shared<FileSource>(path));
+        if (!mDecryption) Fail(info.fileName + ": an encrypted bundle and no decryption service");
+        const DecryptFileInfo file{info.name, path.string(), info.crc32};
+        const DecryptResult result = sync ? mDecryption->LoadAssetBundle(file) : mDecryption->LoadAssetBundleAsync(file);
+        if (result.ManagedStream) {
+            return std::make_shared<BundleReader>(std::make_shared<StreamSource>(result.ManagedStream, info.fileName));
+        }
+        return std::make_shared<BundleReader>(std::make_shared<FileSource>(path, result.FileOffset.value_or(0)));
+    } catch (const Framework::FormatException& e) {
+        DropIfDamaged(info, path, e.what());
+        throw;
     }
-    return std::make_shared<BundleReader>(std::make_shared<FileSource>(path, result.FileOffset.value_or(0)));
 }
 
-std::shared_ptr<BundleReader> ResourcePackage::Acquire(const std::string& bundleName, bool sync) {
+std::shared_ptr<BundleReader> ResourcePackage::Acquire(const Manifest& manifest, const std::string& bundleName, bool sync,
+                                                       std::string& key) {
     const BundleInfo* info = nullptr;
-    for (const auto& b : mManifest->bundles) {
+    for (const auto& b : manifest.bundles) {
         if (b.name == bundleName) info = &b;
     }
     if (!info) Fail("no bundle " + bundleName);
+    key = info->fileName;
     std::unique_lock lock(mMutex);
-    auto& entry = mBundles[bundleName];
+    auto& entry = mBundles[key];
     if (entry.loading) {
         if (sync && !ContentPackages::SyncLoadAssetInAsyncLoadBundle()) {
             Fail(info->fileName + ": the bundle is loading asynchronously and SyncLoadAssetInAsyncLoadBundle is off");
         }
-        mOpened.wait(lock, [&] { return !mBundles[bundleName].loading; });
+        mOpened.wait(lock, [&] { return !mBundles[key].loading; });
     }
-    auto& ready = mBundles[bundleName];
+    auto& ready = mBundles[key];
     if (!ready.reader) {
         ready.loading = true;
         lock.unlock();
         std::shared_ptr<BundleReader> reader;
         std::string error;
+        std::optional<NeedsFetch> fetch;
         try {
             reader = Open(*info, sync);
+        } catch (const NeedsFetch& f) {
+            fetch = f;
         } catch (const std::exception& e) {
             error = e.what();
         }
         lock.lock();
-        auto& done = mBundles[bundleName];
+        auto& done = mBundles[key];
         done.loading = false;
         done.reader = reader;
         mOpened.notify_all();
         if (!reader) {
-            if (done.refs == 0) mBundles.erase(bundleName);
+            if (done.refs == 0) mBundles.erase(key);
+            lock.unlock();
+            if (fetch) throw *fetch;
             Fail(error);
         }
     }
-    auto& held = mBundles[bundleName];
+    auto& held = mBundles[key];
     ++held.refs;
     return held.reader;
 }
 
-std::vector<std::string> ResourcePackage::AcquireFor(const AssetInfo& asset, bool sync) {
+std::vector<std::string> ResourcePackage::AcquireFor(const Manifest& manifest, const AssetInfo& asset, bool sync) {
     std::vector<std::string> acquired;
     try {
-        for (const auto& b : mManifest->bundles) {
+        for (const auto& b : manifest.bundles) {
             if (b.name != asset.bundle) continue;
             for (const auto& dep : b.dependencies) {
-                Acquire(dep, sync);
-                acquired.push_back(dep);
+                std::string key;
+                Acquire(manifest, dep, sync, key);
+                acquired.push_back(std::move(key));
             }
         }
     } catch (...) {
@@ -364,18 +465,28 @@ std::vector<std::string> ResourcePackage::AcquireFor(const AssetInfo& asset, boo
     return acquired;
 }
 
-ResourcePackage::Decoded ResourcePackage::Decode(const AssetInfo& asset, bool sync, std::vector<std::string>& acquired) {
-    auto reader = Acquire(asset.bundle, sync);
-    acquired.push_back(asset.bundle);
-    const auto bytes = reader->Read(asset.location);
+ResourcePackage::Decoded ResourcePackage::Decode(const Manifest& manifest, const AssetInfo& asset, bool sync,
+                                                 std::vector<std::string>& acquired) {
+    std::string key;
+    auto reader = Acquire(manifest, asset.bundle, sync, key);
+    acquired.push_back(key);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = reader->Read(asset.location);
+    } catch (const Framework::FormatException& e) {
+        for (const auto& b : manifest.bundles) {
+            if (b.name == asset.bundle) DropIfDamaged(b, BundlePath(b), e.what());
+        }
+        throw;
+    }
     const std::string name = LastPart(asset.location);
     const std::string place = reader->SourceName() + ": " + asset.location;
     Decoded out;
     auto texture = [&](const Json& location) -> std::shared_ptr<Engine::Texture2D> {
         if (!location.is_string()) Fail(place + ": damaged texture reference");
-        const AssetInfo* t = FindAsset(location.get<std::string>());
+        const AssetInfo* t = FindAsset(manifest, location.get<std::string>());
         if (!t || t->kind != AssetKind::Texture) Fail(place + ": no texture " + location.dump());
-        auto decoded = Decode(*t, sync, acquired);
+        auto decoded = Decode(manifest, *t, sync, acquired);
         return decoded.object.As<Engine::Texture2D>();
     };
     auto sprites = [&](const Json& meta, const std::shared_ptr<Engine::Texture2D>& tex) {
@@ -469,60 +580,97 @@ std::string TypeMismatch(const std::string& location, const Framework::Type& typ
     return "The asset " + location + " is not a " + type.FullName() + ".";
 }
 
+// Runs the main thread's part of a load and completes its handle.
+template <class Handle>
+void FinishLoad(const std::shared_ptr<Handle>& handle, const std::function<void()>& finisher, std::string error) {
+    if (finisher && error.empty()) {
+        try {
+            finisher();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    handle->Finish(error);
+}
+
 }  // namespace
 
 template <class Handle>
 void ResourcePackage::Run(const std::shared_ptr<Handle>& handle, bool sync, std::uint32_t priority, Work work) {
     handle->mPackage = shared_from_this();
-    if (!mManifest) {
+    auto manifest = Snapshot();
+    if (!manifest) {
         handle->Finish("Package " + mName + " is not initialised.");
         return;
     }
-    auto attempt = [this](Work& w, std::vector<std::string>& acquired, std::string& error) -> Finisher {
-        try {
-            return w(acquired);
-        } catch (const std::exception& e) {
-            error = e.what();
-            ReleaseBundles(acquired);
-            acquired.clear();
-            return nullptr;
-        }
-    };
-    auto finish = [](const std::shared_ptr<Handle>& h, const Finisher& finisher, std::string error) {
-        if (finisher && error.empty()) {
-            try {
-                finisher();
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-        }
-        h->Finish(error);
-    };
     if (sync) {
         std::string error;
-        const Finisher finisher = attempt(work, handle->mBundles, error);
-        finish(handle, finisher, error);
+        Finisher finisher;
+        try {
+            finisher = work(*manifest, handle->mBundles);
+        } catch (const std::exception& e) {
+            error = e.what();
+            ReleaseBundles(handle->mBundles);
+            handle->mBundles.clear();
+        }
+        FinishLoad(handle, finisher, std::move(error));
         return;
     }
+    // Each fetch brings one more bundle in; a load needs at most all of them.
+    const int fetches = static_cast<int>(manifest->bundles.size()) + 1;
+    RunOnWorker(handle, priority, std::move(work), std::move(manifest), fetches);
+}
+
+template <class Handle>
+void ResourcePackage::RunOnWorker(std::shared_ptr<Handle> handle, std::uint32_t priority, Work work, ManifestPtr manifest,
+                                  int fetchesLeft) {
     auto self = shared_from_this();
-    ContentPackages::Schedule(priority, [self, handle, work, attempt, finish]() mutable {
+    ContentPackages::Schedule(priority, [self, handle, priority, work, manifest, fetchesLeft]() mutable {
         std::string error;
         std::vector<std::string> acquired;
-        Finisher finisher = attempt(work, acquired, error);
-        Engine::PostToMainThread([self, handle, finisher, error, acquired, finish]() mutable {
+        Finisher finisher;
+        std::optional<NeedsFetch> fetch;
+        try {
+            finisher = work(*manifest, acquired);
+        } catch (const NeedsFetch& f) {
+            fetch = f;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (fetch || !error.empty()) {
+            self->ReleaseBundles(acquired);
+            acquired.clear();
+        }
+        if (fetch && fetchesLeft > 0) {
+            // The transfer runs on the HTTP worker; this worker goes on with
+            // other loads, and this one runs again once the file is in.
+            self->FetchThen(fetch->info, [self, handle, priority, work, manifest, fetchesLeft](std::string fetchError) {
+                if (fetchError.empty() &&
+                    ContentPackages::TrySchedule(priority, [self, handle, priority, work, manifest, fetchesLeft] {
+                        self->RunOnWorker(handle, priority, work, manifest, fetchesLeft - 1);
+                    })) {
+                    return;
+                }
+                if (fetchError.empty()) fetchError = "the content library was shut down";
+                Engine::PostToMainThread([handle, fetchError] { handle->Finish(fetchError); });
+            });
+            return;
+        }
+        if (fetch) error = fetch->info.fileName + ": fetched, yet still missing";
+        Engine::PostToMainThread([self, handle, finisher, error, acquired]() mutable {
             handle->mBundles = std::move(acquired);
             // Released while loading: the bundles go back at once.
             if (handle->mReleased) {
                 self->ReleaseBundles(handle->mBundles);
                 handle->mBundles.clear();
             }
-            finish(handle, finisher, error);
+            FinishLoad(handle, finisher, error);
         });
     });
 }
 
-const AssetInfo& ResourcePackage::Require(const std::string& location) const {
-    const AssetInfo* asset = FindAsset(location);
+const AssetInfo& ResourcePackage::Require(const Manifest& manifest, const std::string& location) const {
+    const AssetInfo* asset = FindAsset(manifest, location);
     if (!asset) throw Framework::FormatException("The location " + location + " is not in package " + mName + ".");
     return *asset;
 }
@@ -542,17 +690,18 @@ static std::string StemOf(const std::string& location) {
     return name;
 }
 
-ResourcePackage::Finisher ResourcePackage::AssetWork(std::shared_ptr<AssetHandle> handle, std::string location,
-                                                     const Framework::Type* type, bool sync, std::vector<std::string>& acquired) {
-    const AssetInfo& asset = Require(location);
+ResourcePackage::Finisher ResourcePackage::AssetWork(const Manifest& manifest, std::shared_ptr<AssetHandle> handle,
+                                                     std::string location, const Framework::Type* type, bool sync,
+                                                     std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(manifest, location);
     CheckLoadable(asset, type);
     if (asset.kind == AssetKind::RawFile) {
         std::string path;
-        auto text = std::make_shared<Engine::TextAsset>(StemOf(location), ReadRawFile(asset, path));
+        auto text = std::make_shared<Engine::TextAsset>(StemOf(location), ReadRawFile(manifest, asset, sync, path));
         return [handle, text] { handle->mObject = Framework::SharedObject::Make(text); };
     }
-    for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
-    auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
+    for (auto& dep : AcquireFor(manifest, asset, sync)) acquired.push_back(std::move(dep));
+    auto decoded = std::make_shared<Decoded>(Decode(manifest, asset, sync, acquired));
     return [handle, decoded, type, location] {
         auto object = decoded->templateText.empty() ? decoded->object : MakeTemplate(decoded->templateText, location);
         if (!Matches(object, *type)) throw Framework::FormatException(TypeMismatch(location, *type));
@@ -560,13 +709,13 @@ ResourcePackage::Finisher ResourcePackage::AssetWork(std::shared_ptr<AssetHandle
     };
 }
 
-ResourcePackage::Finisher ResourcePackage::SubAssetsWork(std::shared_ptr<SubAssetsHandle> handle, std::string location,
-                                                         const Framework::Type* type, bool sync,
+ResourcePackage::Finisher ResourcePackage::SubAssetsWork(const Manifest& manifest, std::shared_ptr<SubAssetsHandle> handle,
+                                                         std::string location, const Framework::Type* type, bool sync,
                                                          std::vector<std::string>& acquired) {
-    const AssetInfo& asset = Require(location);
+    const AssetInfo& asset = Require(manifest, location);
     CheckLoadable(asset, nullptr);
-    for (auto& dep : AcquireFor(asset, sync)) acquired.push_back(std::move(dep));
-    auto decoded = std::make_shared<Decoded>(Decode(asset, sync, acquired));
+    for (auto& dep : AcquireFor(manifest, asset, sync)) acquired.push_back(std::move(dep));
+    auto decoded = std::make_shared<Decoded>(Decode(manifest, asset, sync, acquired));
     return [handle, decoded, type] {
         for (std::size_t i = 0; i < decoded->subAssets.size(); ++i) {
             if (!Matches(decoded->subAssets[i], *type)) continue;
@@ -576,34 +725,42 @@ ResourcePackage::Finisher ResourcePackage::SubAssetsWork(std::shared_ptr<SubAsse
     };
 }
 
-std::vector<std::uint8_t> ResourcePackage::ReadRawFile(const AssetInfo& asset, std::string& path) const {
+std::vector<std::uint8_t> ResourcePackage::ReadRawFile(const Manifest& manifest, const AssetInfo& asset, bool sync,
+                                                       std::string& path) {
     const BundleInfo* info = nullptr;
-    for (const auto& b : mManifest->bundles) {
+    for (const auto& b : manifest.bundles) {
         if (b.name == asset.bundle) info = &b;
     }
     if (info == nullptr) Fail(asset.location + ": its bundle is not in the manifest");
+    if (auto it = mSimulated.find(info->name); it != mSimulated.end()) return it->second;
+    if (!LocalPath(*info) && (mMode == Mode::Host || mMode == Mode::Web)) {
+        // Fetched by an asynchronous load; a synchronous one reports it missing.
+        if (sync) Fail(info->fileName + ": the file is missing");
+        throw NeedsFetch{*info};
+    }
+    path = BundlePath(*info).string();
     std::vector<std::uint8_t> bytes;
-    if (auto it = mSimulated.find(info->name); it != mSimulated.end()) {
-        bytes = it->second;
-    } else {
-        path = BundlePath(*info).string();
+    try {
         bytes = ReadFileBytes(path);
+        if (bytes.size() != info->size) {
+            Fail(info->fileName + ": " + std::to_string(bytes.size()) + " bytes where the manifest says " +
+                 std::to_string(info->size));
+        }
+        if (Crc32(bytes) != info->crc32) Fail(info->fileName + ": CRC-32 mismatch");
+    } catch (const Framework::FormatException& e) {
+        DropIfDamaged(*info, path, e.what());
+        throw;
     }
-    if (bytes.size() != info->size) {
-        Fail(info->fileName + ": " + std::to_string(bytes.size()) + " bytes where the manifest says " + std::to_string(info->size));
-    }
-    if (Crc32(bytes) != info->crc32) Fail(info->fileName + ": CRC-32 mismatch");
     return bytes;
 }
 
-ResourcePackage::Finisher ResourcePackage::RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync,
-                                                   std::vector<std::string>& acquired) {
-    const AssetInfo& asset = Require(location);
+ResourcePackage::Finisher ResourcePackage::RawWork(const Manifest& manifest, std::shared_ptr<RawFileHandle> handle,
+                                                   std::string location, bool sync, std::vector<std::string>& acquired) {
+    const AssetInfo& asset = Require(manifest, location);
     if (asset.kind != AssetKind::RawFile) throw Framework::FormatException("The asset " + location + " is not a raw file.");
-    (void)sync;
     (void)acquired;
     std::string path;
-    auto shared = std::make_shared<std::vector<std::uint8_t>>(ReadRawFile(asset, path));
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(ReadRawFile(manifest, asset, sync, path));
     return [handle, shared, path] {
         handle->mBytes = std::move(*shared);
         handle->mPath = path;
@@ -622,8 +779,8 @@ std::shared_ptr<AssetHandle> ResourcePackage::LoadAsset(std::string_view locatio
                                                         std::uint32_t priority) {
     auto handle = std::make_shared<AssetHandle>();
     Run(handle, sync, priority,
-        [this, handle, where = std::string(location), type = &type, sync](std::vector<std::string>& acquired) {
-            return AssetWork(handle, where, type, sync, acquired);
+        [this, handle, where = std::string(location), type = &type, sync](const Manifest& manifest, std::vector<std::string>& acquired) {
+            return AssetWork(manifest, handle, where, type, sync, acquired);
         });
     return handle;
 }
@@ -640,8 +797,8 @@ std::shared_ptr<SubAssetsHandle> ResourcePackage::LoadSubAssets(std::string_view
                                                                 bool sync, std::uint32_t priority) {
     auto handle = std::make_shared<SubAssetsHandle>();
     Run(handle, sync, priority,
-        [this, handle, where = std::string(location), type = &type, sync](std::vector<std::string>& acquired) {
-            return SubAssetsWork(handle, where, type, sync, acquired);
+        [this, handle, where = std::string(location), type = &type, sync](const Manifest& manifest, std::vector<std::string>& acquired) {
+            return SubAssetsWork(manifest, handle, where, type, sync, acquired);
         });
     return handle;
 }
@@ -653,8 +810,8 @@ std::shared_ptr<RawFileHandle> ResourcePackage::LoadRawFileAsync(std::string_vie
 
 std::shared_ptr<RawFileHandle> ResourcePackage::LoadRawFile(std::string_view location, bool sync, std::uint32_t priority) {
     auto handle = std::make_shared<RawFileHandle>();
-    Run(handle, sync, priority, [this, handle, where = std::string(location), sync](std::vector<std::string>& acquired) {
-        return RawWork(handle, where, sync, acquired);
+    Run(handle, sync, priority, [this, handle, where = std::string(location), sync](const Manifest& manifest, std::vector<std::string>& acquired) {
+        return RawWork(manifest, handle, where, sync, acquired);
     });
     return handle;
 }
@@ -663,7 +820,8 @@ std::shared_ptr<SceneHandle> ResourcePackage::LoadSceneAsync(std::string_view lo
                                                              bool suspendLoad, std::uint32_t) {
     auto handle = std::make_shared<SceneHandle>();
     handle->mPackage = shared_from_this();
-    const AssetInfo* asset = FindAsset(location);
+    const auto manifest = Snapshot();
+    const AssetInfo* asset = manifest ? FindAsset(*manifest, location) : nullptr;
     if (!asset || asset->kind != AssetKind::Scene) {
         handle->Finish("The location " + std::string(location) + " is no scene of package " + mName + ".");
         return handle;
@@ -720,7 +878,7 @@ std::shared_ptr<UpdatePackageManifestOperation> ResourcePackage::UpdatePackageMa
         op->Finish("Only the host and web play modes update their manifest.");
         return op;
     }
-    if (!forceOnSameVersion && mManifest && mManifest->version == version) {
+    if (const auto active = Snapshot(); !forceOnSameVersion && active && active->version == version) {
         op->Finish();
         return op;
     }
@@ -767,10 +925,7 @@ std::shared_ptr<UpdatePackageManifestOperation> ResourcePackage::UpdatePackageMa
                     return fail(e.what());
                 }
                 Engine::PostToMainThread([self, op, manifest] {
-                    {
-                        std::lock_guard lock(self->mMutex);
-                        self->mManifest = std::move(*manifest);
-                    }
+                    self->SetManifest(std::move(manifest));
                     op->Finish();
                 });
             });
@@ -783,12 +938,13 @@ std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDown
                                                                                        int maxConcurrent, int retries,
                                                                                        int timeoutSeconds) {
     std::vector<BundleInfo> files;
-    if (mManifest && (mMode == Mode::Host || mMode == Mode::Web)) {
+    const auto manifest = Snapshot();
+    if (manifest && (mMode == Mode::Host || mMode == Mode::Web)) {
         std::vector<std::string> wanted;
         const auto want = [&](const std::string& bundle) {
             if (std::find(wanted.begin(), wanted.end(), bundle) == wanted.end()) wanted.push_back(bundle);
         };
-        for (const auto& b : mManifest->bundles) {
+        for (const auto& b : manifest->bundles) {
             const bool tagged = !tags || std::any_of(b.tags.begin(), b.tags.end(), [&](const std::string& t) {
                 return std::find(tags->begin(), tags->end(), t) != tags->end();
             });
@@ -796,7 +952,7 @@ std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDown
             want(b.name);
             for (const auto& dep : b.dependencies) want(dep);
         }
-        for (const auto& b : mManifest->bundles) {
+        for (const auto& b : manifest->bundles) {
             if (std::find(wanted.begin(), wanted.end(), b.name) != wanted.end() && !LocalPath(b)) files.push_back(b);
         }
     }
@@ -806,6 +962,12 @@ std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDown
     settings.maxConcurrent = maxConcurrent;
     settings.retries = retries;
     settings.stallTimeout = std::chrono::seconds(std::max(timeoutSeconds, 1));
+    settings.manifest = manifest;
+    std::weak_ptr<const ResourcePackage> weak = weak_from_this();
+    settings.active = [weak]() -> std::shared_ptr<const Manifest> {
+        auto self = weak.lock();
+        return self ? self->Snapshot() : nullptr;
+    };
     return std::make_shared<ResourceDownloaderOperation>(mName, std::move(files), std::move(settings));
 }
 

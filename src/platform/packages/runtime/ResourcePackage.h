@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ namespace Packages {
 class ResourcePackage : public std::enable_shared_from_this<ResourcePackage> {
 public:
     explicit ResourcePackage(std::string name) : mName(std::move(name)) {}
+    ~ResourcePackage();
 
     const std::string& PackageName() const noexcept { return mName; }
 
@@ -78,6 +80,8 @@ public:
 
     // Handles give back their bundles here.
     void ReleaseBundles(const std::vector<std::string>& bundles);
+    // Ends the bundle fetches in flight; the loads waiting on them fail.
+    void CancelFetches();
 
 private:
     struct OpenBundle {
@@ -87,50 +91,72 @@ private:
         std::string error;  // of the last failed open
     };
     struct Decoded;
+    // Raised by an asynchronous load whose bundle must first be fetched.
+    struct NeedsFetch {
+        BundleInfo info;
+    };
+    using ManifestPtr = std::shared_ptr<const Manifest>;
+    // The active manifest; a load keeps the one it started with.
+    ManifestPtr Snapshot() const;
+    void SetManifest(ManifestPtr manifest);
 
-    const AssetInfo* FindAsset(std::string_view location) const;
-    // The asset's bundle and its dependencies, opened and counted; raises on failure.
-    std::vector<std::string> AcquireFor(const AssetInfo& asset, bool sync);
-    std::shared_ptr<BundleReader> Acquire(const std::string& bundleName, bool sync);
-    std::shared_ptr<BundleReader> Open(const BundleInfo& info, bool sync) const;
+    static const AssetInfo* FindAsset(const Manifest& manifest, std::string_view location);
+    // The asset's bundle and its dependencies, opened and counted under the
+    // keys they are given back with; raises on failure.
+    std::vector<std::string> AcquireFor(const Manifest& manifest, const AssetInfo& asset, bool sync);
+    std::shared_ptr<BundleReader> Acquire(const Manifest& manifest, const std::string& bundleName, bool sync, std::string& key);
+    std::shared_ptr<BundleReader> Open(const BundleInfo& info, bool sync);
     std::filesystem::path BundlePath(const BundleInfo& info) const;
     // The bundle's file here, cached or built in; none when it must be fetched.
     std::optional<std::filesystem::path> LocalPath(const BundleInfo& info) const;
-    // Fetches a bundle into the cache on the calling worker; raises on failure.
-    void FetchNow(const BundleInfo& info) const;
-    Decoded Decode(const AssetInfo& asset, bool sync, std::vector<std::string>& acquired);
+    bool IsBuiltin(const BundleInfo& info) const;
+    // A cached file that does not match the manifest is deleted so that the
+    // next download or load fetches it again.
+    void DropIfDamaged(const BundleInfo& info, const std::filesystem::path& path, const std::string& why);
+    // Fetches `info` into the cache off the worker; `then` runs with the error.
+    void FetchThen(const BundleInfo& info, std::function<void(std::string error)> then);
+    Decoded Decode(const Manifest& manifest, const AssetInfo& asset, bool sync, std::vector<std::string>& acquired);
     // Runs on the worker (or at once for a sync load) and returns what the
     // main thread does at completion.
     using Finisher = std::function<void()>;
-    using Work = std::function<Finisher(std::vector<std::string>& acquired)>;
+    using Work = std::function<Finisher(const Manifest& manifest, std::vector<std::string>& acquired)>;
     template <class Handle>
     void Run(const std::shared_ptr<Handle>& handle, bool sync, std::uint32_t priority, Work work);
-    const AssetInfo& Require(const std::string& location) const;
-    Finisher AssetWork(std::shared_ptr<AssetHandle> handle, std::string location, const Framework::Type* type, bool sync,
-                       std::vector<std::string>& acquired);
-    Finisher SubAssetsWork(std::shared_ptr<SubAssetsHandle> handle, std::string location, const Framework::Type* type,
-                           bool sync, std::vector<std::string>& acquired);
-    std::vector<std::uint8_t> ReadRawFile(const AssetInfo& asset, std::string& path) const;
-    Finisher RawWork(std::shared_ptr<RawFileHandle> handle, std::string location, bool sync, std::vector<std::string>& acquired);
+    template <class Handle>
+    void RunOnWorker(std::shared_ptr<Handle> handle, std::uint32_t priority, Work work, ManifestPtr manifest, int fetchesLeft);
+    const AssetInfo& Require(const Manifest& manifest, const std::string& location) const;
+    Finisher AssetWork(const Manifest& manifest, std::shared_ptr<AssetHandle> handle, std::string location,
+                       const Framework::Type* type, bool sync, std::vector<std::string>& acquired);
+    Finisher SubAssetsWork(const Manifest& manifest, std::shared_ptr<SubAssetsHandle> handle, std::string location,
+                           const Framework::Type* type, bool sync, std::vector<std::string>& acquired);
+    std::vector<std::uint8_t> ReadRawFile(const Manifest& manifest, const AssetInfo& asset, bool sync, std::string& path);
+    Finisher RawWork(const Manifest& manifest, std::shared_ptr<RawFileHandle> handle, std::string location, bool sync,
+                     std::vector<std::string>& acquired);
     std::shared_ptr<AssetHandle> LoadAsset(std::string_view location, const Framework::Type& type, bool sync, std::uint32_t priority);
     std::shared_ptr<SubAssetsHandle> LoadSubAssets(std::string_view location, const Framework::Type& type, bool sync,
                                                    std::uint32_t priority);
     std::shared_ptr<RawFileHandle> LoadRawFile(std::string_view location, bool sync, std::uint32_t priority);
 
     std::string mName;
-    // Set by the initialisation; read on the worker afterwards.
-    std::optional<Manifest> mManifest;
+    // Replaced whole under mMutex; never changed in place.
+    ManifestPtr mManifest;
     std::filesystem::path mFolder;                                 // offline: the built-in folder
     std::map<std::string, std::vector<std::uint8_t>> mSimulated;  // editor simulation: bundle bytes by name
     std::shared_ptr<IDecryptionServices> mDecryption;
     enum class Mode { None, Editor, Offline, Host, Web } mMode = Mode::None;
     std::filesystem::path mCache;  // host and web: downloads and saved manifests
     std::shared_ptr<IRemoteServices> mRemote;
+    std::shared_ptr<IBuildinQueryServices> mBuildinQuery;
     bool mAutoDestroy = false;
 
     mutable std::mutex mMutex;
     std::condition_variable mOpened;
+    // By file name, which carries the content hash: a bundle of another
+    // version never stands in for this one.
     std::map<std::string, OpenBundle, std::less<>> mBundles;
+    // Fetches in flight by file name, with the loads waiting on each.
+    std::map<std::string, std::vector<std::function<void(std::string)>>, std::less<>> mFetches;
+    std::stop_source mStop;
 };
 
 }  // namespace Packages
