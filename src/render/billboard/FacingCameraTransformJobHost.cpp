@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -60,6 +61,16 @@ float FacingCameraTransformJobHost::InverseLerp(float a, float b, float value) n
     return std::fabs(a - b) > kEpsilon ? (value - a) / (b - a) : 0.0f;
 }
 
+void FacingCameraTransformJobHost::CompleteAtExit() {
+    // Registered after the job runtime and the scene objects came up, so it
+    // runs before their teardown; the static handle would wait later.
+    static const bool registered = [] {
+        std::atexit([] { StopAndClear(); });
+        return true;
+    }();
+    (void)registered;
+}
+
 void FacingCameraTransformJobHost::CompleteLastJob() {
     _lastJob.Complete();
     _lastJob = {};
@@ -91,6 +102,7 @@ void FacingCameraTransformJobHost::BuildAndRun(const Engine::Quaternion& cameraR
     job.TargetRotation = cameraRotation;
     job.Size = size;
     job.CheckValidObject = checkValidObject;
+    CompleteAtExit();
     _lastJob = Engine::Entities::ScheduleTransformJob(std::move(job), transforms);
     _lastTransformAccessArray.emplace(std::move(transforms));
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +45,55 @@ protected:
         return transform;
     }
 };
+
+// Stands for the job runtime, which goes at exit before the host's static
+// handle would: a job still pending then ends the program with code 3.
+class ExitCheckingExecutor final : public Engine::Entities::JobExecutor {
+public:
+    ~ExitCheckingExecutor() override {
+        if (pending > 0) std::_Exit(3);
+    }
+    std::unique_ptr<Running> Start(std::size_t count, std::function<void(std::size_t)> part) override {
+        ++pending;
+        return std::make_unique<Checked>(count, std::move(part), pending);
+    }
+
+private:
+    struct Checked final : Running {
+        Checked(std::size_t count, std::function<void(std::size_t)> part, int& pending)
+            : count(count), part(std::move(part)), pending(pending) {}
+        ~Checked() override { Wait(); }
+        void Wait() override {
+            if (done) return;
+            done = true;
+            for (std::size_t i = 0; i < count; ++i) part(i);
+            --pending;
+        }
+        std::size_t count;
+        std::function<void(std::size_t)> part;
+        int& pending;
+        bool done = false;
+    };
+    int pending = 0;
+};
+
+[[noreturn]] void ExitWithAJobPending() {
+    Engine::Console::SetEcho(false);
+    Engine::Reset();  // the scene objects come up first, as in a game
+    static ExitCheckingExecutor executor;
+    static Engine::Entities::ScopedJobExecutor scope(executor);
+    Tracked tracked;
+    tracked.Add(SceneObject::Create("billboard").GetTransform().InstanceId(), FacingCameraData({4, 5, 6, 8}, 10, 20, false));
+    const Host::TrackingMap view(tracked);
+    Host::BuildAndRun(kCamera, view, 15, false);
+    std::exit(Host::LastJob().IsCompleted() ? 1 : 0);
+}
+
+// The threadsafe style runs the exit in a fresh process of its own.
+TEST(FacingCameraDeathTest, AJobPendingAtExitCompletesBeforeTheJobRuntimeGoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithAJobPending(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(FacingCameraInverseLerpTest, GivesTheFractionOrZeroForEqualEnds) {
     struct Case {
