@@ -312,3 +312,39 @@ TEST(FacingCameraThreads, TheJobFormCannotRaceTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Workers on plain threads, so the thread sanitizer sees the job while the
+// main thread destroys a billboard and an ancestor of another.
+TEST(FacingCameraThreads, TheJobOnWorkersPosesAsTheMainThreadFormWhileBillboardsAndAncestorsGo) {
+    Engine::Console::SetEcho(false);
+    Engine::Entities::ThreadJobExecutor threads(4);
+    Engine::Entities::ScopedJobExecutor scope(threads);
+    constexpr int kFrames = 4;
+    std::vector<std::vector<std::pair<Vector3, Quaternion>>> survivors;
+    for (const Form form : {Form::MainThread, Form::Job}) {
+        Engine::Reset();
+        const Scene scene;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const Host::TrackingMap view(scene.tracked);
+            const float size = 4.0f + static_cast<float>(frame);
+            if (form == Form::Job) Host::BuildAndRun(kCamera, view, size, true);
+            else Host::BuildAndRunSetInMainThread(kCamera, view, size);
+            Engine::Destroy(&scene.transforms[static_cast<std::size_t>(frame) * 2]->GetSceneObject());
+            Engine::Destroy(&scene.transforms[static_cast<std::size_t>(frame) * 2 + 1]->Parent()->GetSceneObject());
+            Engine::RunFrame();
+        }
+        Host::StopAndClear();
+        std::vector<std::pair<Vector3, Quaternion>> poses;
+        for (std::size_t i = 2 * kFrames; i < scene.transforms.size(); ++i) {
+            poses.emplace_back(scene.transforms[i]->LocalScale(), scene.transforms[i]->LocalRotation());
+        }
+        survivors.push_back(std::move(poses));
+    }
+    EXPECT_TRUE(SamePoses(survivors[0], survivors[1]));
+    Engine::Reset();
+    Engine::Console::SetEcho(true);
+}
+
+}  // namespace
