@@ -1,5 +1,7 @@
 #include "platform/engine/scene/Field.h"
 
+#include "platform/engine/scene/SceneAssets.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -80,6 +82,12 @@ std::int64_t ReferenceId(const nlohmann::json& reference) {
 namespace detail {
 
 nlohmann::json ReferenceJson(std::int32_t instanceId) { return nlohmann::json{{"ref", instanceId}}; }
+
+Framework::SharedObject LoadReferencedAsset(const Framework::Type& type, const nlohmann::json& reference) {
+    SceneAssets* assets = SceneAssets::Current();
+    if (!assets) throw Framework::FormatException("an asset reference is read only while a scene loads");
+    return assets->Load(type, reference);
+}
 
 void ThrowValue(const char* expected) { throw Framework::FormatException(std::string("expected ") + expected); }
 
