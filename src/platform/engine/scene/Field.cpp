@@ -23,6 +23,20 @@ std::array<float, N> ReadFloats(const nlohmann::json& json, const char* shape) {
 
 }  // namespace
 
+void to_json(nlohmann::json& json, const Vector2& v) { json = {v.x, v.y}; }
+
+void from_json(const nlohmann::json& json, Vector2& v) {
+    const auto f = ReadFloats<2>(json, "[x, y]");
+    v = {f[0], f[1]};
+}
+
+void to_json(nlohmann::json& json, const Vector4& v) { json = {v.x, v.y, v.z, v.w}; }
+
+void from_json(const nlohmann::json& json, Vector4& v) {
+    const auto f = ReadFloats<4>(json, "[x, y, z, w]");
+    v = {f[0], f[1], f[2], f[3]};
+}
+
 void to_json(nlohmann::json& json, const Vector3& v) { json = {v.x, v.y, v.z}; }
 
 void from_json(const nlohmann::json& json, Vector3& v) {

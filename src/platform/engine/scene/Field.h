@@ -4,7 +4,9 @@
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/object/SceneObject.h"
+#include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/math/Vector4.h"
 
 #include "framework/base/Exceptions.h"
 #include "framework/base/SharedObject.h"
@@ -24,8 +26,12 @@
 namespace Engine {
 
 // The JSON forms of the engine's values in scene descriptions: vectors as
-// [x, y, z], rotations as [x, y, z, w], colours as [r, g, b, a]. Reading a
-// malformed value raises Framework::FormatException.
+// [x, y], [x, y, z] or [x, y, z, w], rotations as [x, y, z, w], colours as
+// [r, g, b, a]. Reading a malformed value raises Framework::FormatException.
+void to_json(nlohmann::json& json, const Vector2& value);
+void from_json(const nlohmann::json& json, Vector2& value);
+void to_json(nlohmann::json& json, const Vector4& value);
+void from_json(const nlohmann::json& json, Vector4& value);
 void to_json(nlohmann::json& json, const Vector3& value);
 void from_json(const nlohmann::json& json, Vector3& value);
 void to_json(nlohmann::json& json, const Quaternion& value);
@@ -182,7 +188,8 @@ Framework::FieldInfo Field(std::string name) {
             static_cast<C&>(o).*Member = std::move(refs);
         };
     } else if constexpr (detail::IsAsset<V>::value) {
-        using T = typename V::element_type;
+        // A read-only member (shared_ptr<const T>) loads a T like any other.
+        using T = std::remove_const_t<typename V::element_type>;
         field.Get = [](const Framework::Object&) { return nlohmann::json(nullptr); };
         field.Set = [](Framework::Object& o, const nlohmann::json& json, const Framework::ReferenceResolver&) {
             static_cast<C&>(o).*Member = ReadAssetReference<T>(json);
