@@ -247,6 +247,42 @@ TEST_F(FacingCameraHostTest, EveryEntryPointCompletesThePendingJobFirst) {
     EXPECT_TRUE(Host::LastJob().IsCompleted());
 }
 
+TEST_F(FacingCameraHostTest, TheJobFormFollowsTheTrackedSetAndItsValuesFromCallToCall) {
+    Transform& a = NewTransform();
+    Transform& b = NewTransform();
+    Tracked tracked;
+    tracked.Add(a.InstanceId(), FacingCameraData({2, 2, 2, 2}, 0, 10, false));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 a, b;
+    };
+    const Step steps[] = {
+        {"one object", [] {}, {2, 2, 1}, {1, 1, 1}},
+        {"an object added", [&] { tracked.Add(b.InstanceId(), FacingCameraData({3, 3, 3, 3}, 0, 10, false)); },
+         {2, 2, 1}, {3, 3, 1}},
+        {"a value changed in an unchanged set", [&] { tracked.Set(a.InstanceId(), FacingCameraData({4, 4, 4, 4}, 0, 10, false)); },
+         {4, 4, 1}, {3, 3, 1}},
+        {"an object removed", [&] {
+             tracked.Remove(a.InstanceId());
+             a.SetLocalScale({1, 1, 1});
+         }, {1, 1, 1}, {3, 3, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Pose(Form::JobChecked, kCamera, tracked, 5);
+        EXPECT_EQ(a.LocalScale(), step.a);
+        EXPECT_EQ(b.LocalScale(), step.b);
+    }
+    // An object destroyed while the set stays the same is skipped.
+    Engine::Destroy(&b.GetSceneObject());
+    Frames();
+    Pose(Form::Job, kCamera, tracked, 5);
+    Pose(Form::JobChecked, kCamera, tracked, 5);
+    EXPECT_TRUE(Host::LastJob().IsCompleted());
+}
+
 TEST_F(FacingCameraHostTest, TheMainThreadFormSkipsIdsOfOtherKindsWithOneWarning) {
     Transform& transform = NewTransform();
     SceneObject& a = SceneObject::Create("a");
