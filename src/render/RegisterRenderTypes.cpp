@@ -1,9 +1,11 @@
 #include "render/RegisterRenderTypes.h"
 
+#include "render/dynres/DynamicResolutionTypes.h"
 #include "render/gpuskin/GPUSkinningTypes.h"
 #include "render/pipeline/RegisterPipelineTypes.h"
 #include "render/shadow/RegisterShadowTypes.h"
 #include "render/scene/CRScene.h"
+#include "render/settings/SettingsTypes.h"
 #include "render/techart/TechArtTypes.h"
 #include "render/terrain/TerrainTypes.h"
 
@@ -14,4 +16,6 @@ void RegisterRenderTypes() {
     Corvel::SceneRenderer::RegisterSceneTypes();
     Corvel::TA::RegisterTechArtTypes();
     Corvel::SceneRenderer::RegisterTerrainTypes();
+    Extension::SceneBake::RegisterSettingsTypes();
+    RegisterDynamicResolutionTypes();
 }

@@ -2,6 +2,9 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/object/SceneObject.h"
+#include "platform/engine/scene/Field.h"
+
+#include "framework/base/Exceptions.h"
 #include "platform/engine/services/Console.h"
 
 #include <algorithm>
@@ -66,6 +69,11 @@ void from_json(const nlohmann::json& json, SpriteAnimationClip& clip) {
     clip.FrameInterval = json.value("FrameInterval", 12);
     clip.StartFrame = json.value("StartFrame", 0);
     clip.EndFrame = json.value("EndFrame", 0);
+    auto sprites = json.find("Sprites");
+    if (sprites == json.end()) return;
+    if (!sprites->is_array()) throw Framework::FormatException("Sprites: expected a list of asset references");
+    clip.Sprites.reserve(sprites->size());
+    for (const auto& sprite : *sprites) clip.Sprites.push_back(Engine::ReadAssetReference<Engine::Sprite>(sprite));
 }
 
 void SpriteAnimation::SetClips(std::vector<SpriteAnimationClip> clips) {

@@ -36,7 +36,9 @@ struct SpriteAnimationClip {
     std::shared_ptr<Engine::Sprite> GetSpriteInFrame(int frame, bool reversalPlay) const;
 };
 
-// The authored part of a clip; the sprites are set in code.
+// The authored part of a clip. Its "Sprites" are asset references
+// (Engine::ReadAssetReference), read while a scene loads; they are not
+// written back.
 void to_json(nlohmann::json& json, const SpriteAnimationClip& clip);
 void from_json(const nlohmann::json& json, SpriteAnimationClip& clip);
 

@@ -20,11 +20,14 @@
 
 namespace Engine {
 
+class SceneAssets;
+
 // One loaded (or loading) scene.
 struct SceneData {
     std::int32_t handle = 0;
     std::string name;
     std::vector<SceneObject*> roots;
+    std::shared_ptr<SceneAssets> assets;  // released when the scene goes
     bool loaded = false;
     bool keep = false;  // the home of objects kept across scene loads
 };

@@ -1,5 +1,7 @@
 #include "platform/entities/JobHandle.h"
 
+#include "platform/entities/Jobs.h"
+
 #include "platform/engine/services/Console.h"
 
 #include <tbb/blocked_range.h>
@@ -8,7 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace Engine::Entities {
 
@@ -46,14 +51,28 @@ private:
 };
 
 struct ThreadRunning final : JobExecutor::Running {
-    ~ThreadRunning() override { Wait(); }
+    ~ThreadRunning() override {
+        try {
+            Wait();
+        } catch (...) {
+            Console::LogCurrentException();
+        }
+    }
     void Wait() override {
         for (std::thread& t : threads) {
             if (t.joinable()) t.join();
         }
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
     }
     std::vector<std::thread> threads;
+    // The first exception of a part; the other parts still run.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
 };
+
+constexpr std::size_t kInstrumentedThreadCount = 4;
+
+std::atomic<int> gSerialScopes{0};
 
 JobExecutor* gCurrent = nullptr;
 
@@ -64,7 +83,15 @@ JobExecutor& JobExecutor::Tbb() {
     return executor;
 }
 
-JobExecutor& JobExecutor::Current() { return gCurrent ? *gCurrent : Tbb(); }
+JobExecutor& JobExecutor::Instrumented() {
+    static ThreadJobExecutor executor(kInstrumentedThreadCount);
+    return executor;
+}
+
+JobExecutor& JobExecutor::Current() {
+    if (gCurrent) return *gCurrent;
+    return kInstrumentedThreads ? Instrumented() : Tbb();
+}
 
 ScopedJobExecutor::ScopedJobExecutor(JobExecutor& executor) : mPrevious(gCurrent) { gCurrent = &executor; }
 
@@ -76,9 +103,17 @@ std::unique_ptr<JobExecutor::Running> ThreadJobExecutor::Start(std::size_t count
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(part));
     const std::size_t threads = std::min(mThreads, std::max<std::size_t>(count, 1));
+    ThreadRunning* state = running.get();
     for (std::size_t t = 0; t < threads; ++t) {
-        running->threads.emplace_back([next, shared, count] {
-            for (std::size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) (*shared)(i);
+        running->threads.emplace_back([next, shared, count, state] {
+            for (std::size_t i = next->fetch_add(1); i < count; i = next->fetch_add(1)) {
+                try {
+                    (*shared)(i);
+                } catch (...) {
+                    const std::lock_guard lock(state->failureMutex);
+                    if (!state->failure) state->failure = std::current_exception();
+                }
+            }
         });
     }
     return running;
@@ -119,7 +154,13 @@ void ScheduledJob::Start(std::size_t count, std::function<void(std::size_t)> par
 void ScheduledJob::Complete() noexcept {
     if (mCompleted) return;
     mCompleted = true;
-    if (mRunning) mRunning->Wait();
+    // The executor's own failure cannot leave a noexcept wait: it is
+    // reported, and the held transforms are let go all the same.
+    try {
+        if (mRunning) mRunning->Wait();
+    } catch (...) {
+        Console::LogCurrentException();
+    }
     for (Transform* t : mHeld) {
         if (t->PendingJob() == this) t->SetPendingJob(nullptr);
     }
@@ -129,5 +170,26 @@ void ScheduledJob::Complete() noexcept {
 }
 
 }  // namespace Detail
+
+namespace Jobs {
+
+SerialScope::SerialScope() : mControl(tbb::global_control::max_allowed_parallelism, 1) { ++gSerialScopes; }
+
+SerialScope::~SerialScope() { --gSerialScopes; }
+
+namespace Detail {
+
+bool SerialOnly() noexcept { return gSerialScopes.load() > 0; }
+
+void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) {
+    if (SerialOnly() || count <= 1) {
+        for (std::size_t i = 0; i < count; ++i) part(i);
+        return;
+    }
+    JobExecutor::Instrumented().Start(count, part)->Wait();
+}
+
+}  // namespace Detail
+}  // namespace Jobs
 
 }  // namespace Engine::Entities

@@ -9,7 +9,17 @@
 
 namespace Engine::Entities {
 
-// Where scheduled jobs run: oneTBB by default. Tests may run them on plain
+// The installed oneTBB is not built for the thread sanitizer, which cannot
+// see its hand-offs: a sanitized build runs every job on plain threads.
+inline constexpr bool kInstrumentedThreads =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+// Where scheduled jobs run: oneTBB by default (plain threads in a sanitized
+// build). Tests may run them on plain
 // threads, which the thread sanitizer can see into.
 class JobExecutor {
 public:
@@ -28,6 +38,8 @@ public:
     // The executor new jobs go to; main thread.
     static JobExecutor& Current();
     static JobExecutor& Tbb();
+    // A few std::threads per job, which the thread sanitizer sees into.
+    static JobExecutor& Instrumented();
 };
 
 // While alive, jobs scheduled go to `executor`.
@@ -42,7 +54,8 @@ private:
     JobExecutor* mPrevious;
 };
 
-// Runs each job on up to `threads` std::threads of its own.
+// Runs each job on up to `threads` std::threads of its own. Waiting
+// rethrows the first exception a part raised.
 class ThreadJobExecutor final : public JobExecutor {
 public:
     explicit ThreadJobExecutor(std::size_t threads) : mThreads(threads == 0 ? 1 : threads) {}

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -50,6 +51,43 @@ Pool& ThePool() {
     return pool;
 }
 
+// The transform list of the last tracked set, kept while the set stays the
+// same: resolving every id again each frame costs more than the job.
+// Entries of objects destroyed since are skipped by the job.
+struct ListCache {
+    std::vector<std::int32_t> ids;
+    std::optional<Engine::Entities::TransformAccessArray> list;
+
+    const Engine::Entities::TransformAccessArray& For(const FacingCameraTransformJobHost::TrackingMap& tracked) {
+        const auto count = static_cast<std::size_t>(tracked.Count());
+        bool same = list.has_value() && ids.size() == count;
+        if (same) {
+            std::size_t at = 0;
+            for (const auto& entry : tracked) {
+                if (ids[at++] != entry.first) {
+                    same = false;
+                    break;
+                }
+            }
+        }
+        if (!same) {
+            ids.clear();
+            ids.reserve(count);
+            list.emplace(static_cast<int>(count));
+            for (const auto& entry : tracked) {
+                ids.push_back(entry.first);
+                list->Add(entry.first);
+            }
+        }
+        return *list;
+    }
+};
+
+ListCache& TheListCache() {
+    static ListCache cache;
+    return cache;
+}
+
 Engine::Vector2 MinMax(const FacingCameraData& data) {
     return {static_cast<float>(data.MinCameraSize()), static_cast<float>(data.MaxCameraSize())};
 }
@@ -58,6 +96,16 @@ Engine::Vector2 MinMax(const FacingCameraData& data) {
 
 float FacingCameraTransformJobHost::InverseLerp(float a, float b, float value) noexcept {
     return std::fabs(a - b) > kEpsilon ? (value - a) / (b - a) : 0.0f;
+}
+
+void FacingCameraTransformJobHost::CompleteAtExit() {
+    // Registered after the job runtime and the scene objects came up, so it
+    // runs before their teardown; the static handle would wait later.
+    static const bool registered = [] {
+        std::atexit([] { StopAndClear(); });
+        return true;
+    }();
+    (void)registered;
 }
 
 void FacingCameraTransformJobHost::CompleteLastJob() {
@@ -73,16 +121,14 @@ void FacingCameraTransformJobHost::StopAndClear() {
 void FacingCameraTransformJobHost::BuildAndRun(const Engine::Quaternion& cameraRotation,
                                                const TrackingMap& trackingTransMap, float size, bool checkValidObject) {
     StopAndClear();
-    const int count = trackingTransMap.Count();
-    const auto length = static_cast<std::size_t>(count);
-    Engine::Entities::TransformAccessArray transforms(count);
+    const auto length = static_cast<std::size_t>(trackingTransMap.Count());
+    const Engine::Entities::TransformAccessArray& transforms = TheListCache().For(trackingTransMap);
     FacingCameraTransformJob job;
     job.ScaleRange.reserve(length);
     job.MinMaxSize.reserve(length);
     job.KeepShow.reserve(length);
     if (checkValidObject) job.InstanceId.reserve(length);
     for (const auto& [id, data] : trackingTransMap) {
-        transforms.Add(id);
         if (checkValidObject) job.InstanceId.push_back(id);
         job.ScaleRange.push_back(data.ScaleRange());
         job.MinMaxSize.push_back(MinMax(data));
@@ -91,8 +137,9 @@ void FacingCameraTransformJobHost::BuildAndRun(const Engine::Quaternion& cameraR
     job.TargetRotation = cameraRotation;
     job.Size = size;
     job.CheckValidObject = checkValidObject;
+    CompleteAtExit();
     _lastJob = Engine::Entities::ScheduleTransformJob(std::move(job), transforms);
-    _lastTransformAccessArray.emplace(std::move(transforms));
+    _lastTransformAccessArray.emplace(transforms);
 }
 
 void FacingCameraTransformJobHost::BuildAndRun(const Engine::Quaternion& cameraRotation,

@@ -43,6 +43,8 @@ public:
 
 private:
     static void CompleteLastJob();
+    // Completes the pending job when the program exits.
+    static void CompleteAtExit();
 
     static inline Engine::Entities::JobHandle _lastJob;
     static inline std::optional<Engine::Entities::TransformAccessArray> _lastTransformAccessArray;

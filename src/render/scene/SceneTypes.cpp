@@ -7,10 +7,12 @@
 #include "render/post/PostLOD.h"
 #include "render/lod/LODComponents.h"
 #include "render/scene/CRScene.h"
+#include "render/terrain/SimpleTerrain.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <type_traits>
 
 namespace Corvel::SceneRenderer {
 
@@ -45,6 +47,56 @@ void from_json(const nlohmann::json& json, SimpleMeshLODInfo& info) {
     info = SimpleMeshLODInfo(ReadValue<std::string>(json.at("meshId")), ReadValue<bool>(json.at("bMultiMeshFBX")),
                              json.at("bLODAssetIsExist").get<std::vector<bool>>(),
                              json.at("lodMeshName").get<std::vector<std::string>>(), {});
+}
+
+void to_json(nlohmann::json& json, const ExpHeightFogSetting& s) {
+    json = {{"enable", s.enable},
+            {"fogHeight", s.fogHeight},
+            {"fogMaxObserverHeightDifference", s.fogMaxObserverHeightDifference},
+            {"fogDensity", s.fogDensity},
+            {"fogHeightFalloffSlider", s.fogHeightFalloffSlider},
+            {"fogHeightFalloff", s.fogHeightFalloff},
+            {"fogDepthStart", s.fogDepthStart},
+            {"fogDepthRange", s.fogDepthRange}};
+}
+
+// Members left out keep their defaults, as a layer authored before a field
+// existed does.
+void from_json(const nlohmann::json& json, ExpHeightFogSetting& s) {
+    using Engine::detail::ReadValue;
+    if (!json.is_object()) throw Framework::FormatException("expected a fog layer object");
+    auto read = [&json](const char* name, auto& member) {
+        if (auto it = json.find(name); it != json.end()) member = ReadValue<std::decay_t<decltype(member)>>(*it);
+    };
+    read("enable", s.enable);
+    read("fogHeight", s.fogHeight);
+    read("fogMaxObserverHeightDifference", s.fogMaxObserverHeightDifference);
+    read("fogDensity", s.fogDensity);
+    read("fogHeightFalloffSlider", s.fogHeightFalloffSlider);
+    read("fogHeightFalloff", s.fogHeightFalloff);
+    read("fogDepthStart", s.fogDepthStart);
+    read("fogDepthRange", s.fogDepthRange);
+}
+
+void to_json(nlohmann::json& json, const PostLOD::QualitySetting& s) {
+    json = {{"m_BloomEnable", s.m_BloomEnable},
+            {"m_OptBloomMode", static_cast<int>(s.m_OptBloomMode)},
+            {"m_BloomScatter", s.m_BloomScatter},
+            {"m_OtherScreenEffectEnable", s.m_OtherScreenEffectEnable},
+            {"m_VignetteEnable", s.m_VignetteEnable}};
+}
+
+void from_json(const nlohmann::json& json, PostLOD::QualitySetting& s) {
+    using Engine::detail::ReadValue;
+    if (!json.is_object()) throw Framework::FormatException("expected a post-processing quality object");
+    auto read = [&json](const char* name, auto& member) {
+        if (auto it = json.find(name); it != json.end()) member = ReadValue<std::decay_t<decltype(member)>>(*it);
+    };
+    read("m_BloomEnable", s.m_BloomEnable);
+    read("m_OptBloomMode", s.m_OptBloomMode);
+    read("m_BloomScatter", s.m_BloomScatter);
+    read("m_OtherScreenEffectEnable", s.m_OtherScreenEffectEnable);
+    read("m_VignetteEnable", s.m_VignetteEnable);
 }
 
 void RegisterSceneTypes() {
@@ -82,9 +134,11 @@ void RegisterSceneTypes() {
             .AddField(Field<&CRSceneParams::coverSpecColor1>("coverSpecColor1"))
             .AddField(Field<&CRSceneParams::outlineFoldOut>("outlineFoldOut"))
             .AddField(Field<&CRSceneParams::colorScaleAddFor3DUIText>("colorScaleAddFor3DUIText"));
-        // Assets (the parameter asset, textures, meshes) are set in code:
-        // scene records name no assets.
+        // Textures and meshes are set in code; the parameter assets come
+        // from content packages.
         RegisterType<CRScene, Engine::Behaviour>("Corvel.SceneRenderer.CRScene")
+            .AddField(Field<&CRScene::sceneParams>("sceneParams"))
+            .AddField(Field<&CRScene::terrainParams>("terrainParams"))
             .AddField(Field<&CRScene::mainLight>("mainLight"))
             .AddField(Field<&CRScene::coverMelting>("coverMelting"))
             .AddField(Field<&CRScene::ansioScale>("ansioScale"))
@@ -103,12 +157,33 @@ void RegisterSceneTypes() {
             .AddField(Field<&CREnvironment::dayTimeWeight>("dayTimeWeight"));
         RegisterType<CRSceneCtrlOverride, Engine::Behaviour>("Corvel.SceneRenderer.CRSceneCtrlOverride");
         RegisterType<CRSceneSpotLight, Engine::Behaviour>("Corvel.SceneRenderer.CRSceneSpotLight");
-        RegisterType<ExpHeightFogParams, Framework::Object>("Corvel.SceneRenderer.ExpHeightFogParams");
+        RegisterType<ExpHeightFogParams, Framework::Object>("Corvel.SceneRenderer.ExpHeightFogParams")
+            .AddField(Field<&ExpHeightFogParams::expHeightFogSettings>("expHeightFogSettings"))
+            .AddField(Field<&ExpHeightFogParams::fogColor>("fogColor"))
+            .AddField(Field<&ExpHeightFogParams::directionalInscatteringColor>("directionalInscatteringColor"))
+            .AddField(Field<&ExpHeightFogParams::directionalInscatteringExponent>("directionalInscatteringExponent"))
+            .AddField(Field<&ExpHeightFogParams::directionalInscatteringStartDistance>(
+                "directionalInscatteringStartDistance"))
+            .AddField(Field<&ExpHeightFogParams::directionalInscatteringDistanceEffectScale>(
+                "directionalInscatteringDistanceEffectScale"))
+            .AddField(Field<&ExpHeightFogParams::cameraMinHeightForNoiseFog>("cameraMinHeightForNoiseFog"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogHeightScaleInCameraMinHeight>(
+                "noiseFogHeightScaleInCameraMinHeight"))
+            .AddField(Field<&ExpHeightFogParams::cameraMaxHeightForNoiseFog>("cameraMaxHeightForNoiseFog"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogColor>("noiseFogColor"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogHeight>("noiseFogHeight"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogTiling>("noiseFogTiling"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogSpeed>("noiseFogSpeed"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogIntensity>("noiseFogIntensity"))
+            .AddField(Field<&ExpHeightFogParams::noiseFogShadow>("noiseFogShadow"));
         RegisterType<HeightFog, Engine::Behaviour>("Corvel.SceneRenderer.HeightFog")
             .AddField(Field<&HeightFog::cameras>("cameras"))
             .AddField(Field<&HeightFog::location>("location"))
             .AddField(Field<&HeightFog::bRenderingInSceneView>("bRenderingInSceneView"))
             .AddField(Field<&HeightFog::fogMaskIntensity>("fogMaskIntensity"))
+            .AddField(Field<&HeightFog::fogMaskMinPosXZ>("fogMaskMinPosXZ"))
+            .AddField(Field<&HeightFog::fogMaskMaxPosXZ>("fogMaskMaxPosXZ"))
+            .AddField(Field<&HeightFog::fogSetting>("fogSetting"))
             .AddField(Field<&HeightFog::useNoise>("useNoise"));
         RegisterType<CRAddLightsCtr, Engine::Behaviour>("Corvel.SceneRenderer.CRAddLightsCtr")
             .AddField(Field<&CRAddLightsCtr::importantRectMinPos>("importantRectMinPos"))
@@ -130,7 +205,8 @@ void RegisterSceneTypes() {
             .AddField(Field<&ParticleListenerForLighting::maxColor>("maxColor"))
             .AddField(Field<&ParticleListenerForLighting::minColor>("minColor"));
         RegisterType<PostLOD, Engine::Behaviour>("Corvel.SceneRenderer.PostLOD")
-            .AddField(Field<&PostLOD::version>("version"));
+            .AddField(Field<&PostLOD::version>("version"))
+            .AddField(Field<&PostLOD::m_QualitySettings>("m_QualitySettings"));
         RegisterType<MaterialEffectCtrl, Engine::Behaviour>("Corvel.SceneRenderer.MaterialEffectCtrl")
             .AddField(Field<&MaterialEffectCtrl::Tag>("Tag"))
             .AddField(Field<&MaterialEffectCtrl::_Effect_TexScrollEnable>("_Effect_TexScrollEnable"))

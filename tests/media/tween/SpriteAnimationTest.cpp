@@ -3,11 +3,22 @@
 #include "media/MediaTypes.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/object/SceneObject.h"
+#include "platform/engine/asset/Material.h"
 #include "platform/engine/object/SpriteRenderer.h"
+#include "platform/engine/scene/SceneReader.h"
+#include "platform/engine/scene/Scenes.h"
+
+#include "framework/asset/IAssetManager.h"
+#include "framework/base/Exceptions.h"
+#include "framework/module/FrameworkManager.h"
+#include "support/FakeAssetHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +175,110 @@ TEST_F(SpriteAnimationTest, UnplayableClipKeepsTheSprite) {
     EXPECT_EQ(NameOf(other.GetSprite()), "0");
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console.back().type, Engine::LogType::Warning);
+}
+
+// Clips authored in a scene file, their sprites named as assets and served by
+// the shared fake under the real asset manager.
+class SceneSpriteClipTest : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Framework::RegisterMediaTypes();
+        auto* manager = Framework::FrameworkManager::CreateManager<Framework::Asset::IAssetManager>();
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "Hero/run_" + std::to_string(i);
+            assets->Add("art", name, Framework::SharedObject::Make(
+                                         std::make_shared<Engine::Sprite>("run" + std::to_string(i), nullptr, Engine::Rect{})));
+        }
+        assets->Add("art", "Hero/face", Framework::SharedObject::Make(std::make_shared<Engine::Material>("Face", "Sprites/Default")));
+        packages->packageOfAsset["Hero/run_2"] = "art";
+        manager->Init(assets, packages, Framework::Asset::PlayMode::OfflinePlayMode, "");
+        Engine::Scenes::AddSource([this](std::string_view name) -> std::optional<std::string> {
+            auto it = scenes.find(std::string(name));
+            return it == scenes.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        scenes["Empty"] = R"({"objects": []})";
+    }
+    void TearDown() override {
+        Framework::FrameworkManager::Shutdown();
+        EngineFixture::TearDown();
+    }
+
+    // A hero whose looping "run" clip shows a sprite per frame at 8 samples.
+    static std::string HeroScene(const std::string& sprites) {
+        return R"({"objects": [{"name": "hero", "components": [
+            {"id": 1, "type": "Engine.SpriteRenderer"},
+            {"type": "EngineFramework.SpriteAnimation", "fields": {
+                "mSpriteRenderer": {"ref": 1}, "mPlayAutomatically": true, "mAnimationName": "run",
+                "mClips": [{"Name": "run", "Loop": true, "Samples": 8, "FrameInterval": 0, "EndFrame": 3,
+                            "Sprites": )" +
+               sprites + R"(}]}}]}]})";
+    }
+    std::vector<std::string> Play(Engine::SpriteRenderer& renderer, int frames) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < frames; ++i) {
+            clock.Advance(std::chrono::milliseconds(125));
+            Engine::RunFrame();
+            shown.push_back(NameOf(renderer.GetSprite()));
+        }
+        return shown;
+    }
+    Engine::SpriteRenderer& Renderer(std::string_view object) {
+        Engine::SceneObject* hero = Engine::SceneObject::Find(object);
+        if (!hero) throw std::runtime_error("no hero");
+        return *hero->GetComponent<Engine::SpriteRenderer>();
+    }
+
+    std::shared_ptr<Framework::Testing::FakeAssetHelper> assets = std::make_shared<Framework::Testing::FakeAssetHelper>();
+    std::shared_ptr<Framework::Testing::FakePackageHelper> packages = std::make_shared<Framework::Testing::FakePackageHelper>();
+    std::map<std::string, std::string> scenes;
+};
+
+TEST_F(SceneSpriteClipTest, AClipFromASceneFilePlaysAndItsSpritesGoWithTheScene) {
+    scenes["Hero"] = HeroScene(R"([{"package": "art", "asset": "Hero/run_0"}, {"package": "art", "asset": "Hero/run_1"},
+                                   {"asset": "Hero/run_2"}])");
+    Engine::Scenes::LoadScene("Hero");
+    Engine::RunFrame();
+    EXPECT_EQ(assets->LiveHandles(), 3);
+    Engine::SpriteRenderer& renderer = Renderer("hero");
+    EXPECT_EQ(Play(renderer, 5), (std::vector<std::string>{"run0", "run1", "run2", "run0", "run0"}));
+
+    Engine::Scenes::LoadScene("Empty");
+    Engine::RunFrame();
+    EXPECT_EQ(assets->LiveHandles(), 0);
+    EXPECT_EQ(assets->Releases().size(), 3u);
+}
+
+TEST_F(SceneSpriteClipTest, AReferenceThatCannotLoadFailsTheSceneAndReleasesWhatLoaded) {
+    const struct {
+        const char* sprites;
+        const char* problem;
+    } cases[] = {
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"package": "art", "asset": "Hero/none"}])", "Hero/none"},
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"package": "art", "asset": "Hero/face"}])", "not a Engine.Sprite"},
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"asset": "Hero/run_1"}])", "Hero/run_1"},
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"package": "art"}])", "needs \"asset\""},
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"package": "art", "asset": "Hero/run_1", "sub": "x"}])", "no \"sub\""},
+        {R"([{"package": "art", "asset": "Hero/run_0"}, {"package": 1, "asset": "Hero/run_1"}])", "\"package\""},
+        {R"({"package": "art", "asset": "Hero/run_0"})", "expected a list"},
+    };
+    for (const auto& c : cases) {
+        scenes["Hero"] = HeroScene(c.sprites);
+        try {
+            Engine::Scenes::LoadScene("Hero");
+            ADD_FAILURE() << c.sprites << ": the scene loaded";
+        } catch (const Framework::FormatException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(assets->LiveHandles(), 0) << c.sprites;
+    }
+    EXPECT_EQ(Engine::SceneObject::Find("hero"), nullptr);
+}
+
+TEST_F(SceneSpriteClipTest, ATemplateCannotNameAssets) {
+    EXPECT_THROW(Engine::SceneReader::ReadTemplate(HeroScene(R"([{"package": "art", "asset": "Hero/run_0"}])"), "Hero"),
+                 Framework::FormatException);
+    EXPECT_EQ(assets->LiveHandles(), 0);
 }
 
 }  // namespace

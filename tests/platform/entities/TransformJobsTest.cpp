@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -109,6 +111,40 @@ TEST_F(TransformJobsTest, DestroyingAHeldObjectLetsTheJobFinishBeforeItGoes) {
     EXPECT_FALSE(list[0].object);
 }
 
+// Records the world rotation each entry had when the job ran.
+struct SeenRotationJob {
+    std::vector<Quaternion>* seen;
+    void Execute(int index, const TransformAccess& transform) const {
+        if (transform.IsValid()) (*seen)[static_cast<std::size_t>(index)] = transform.Rotation();
+    }
+};
+
+TEST_F(TransformJobsTest, DestroyingAnAncestorFinishesTheJobBeforeTheHierarchyComesApart) {
+    // root -> middle -> leaf; destroying either the leaf or the middle one.
+    for (const bool destroyMiddle : {false, true}) {
+        SCOPED_TRACE(destroyMiddle ? "the middle object" : "the leaf itself");
+        SceneObject& root = SceneObject::Create("root");
+        SceneObject& middle = SceneObject::Create("middle");
+        SceneObject& leaf = SceneObject::Create("leaf");
+        middle.GetTransform().SetParent(&root.GetTransform(), false);
+        leaf.GetTransform().SetParent(&middle.GetTransform(), false);
+        root.GetTransform().SetLocalRotation(Quaternion::AngleAxis(90, {1, 0, 0}));
+        middle.GetTransform().SetLocalRotation(Quaternion::AngleAxis(30, {0, 1, 0}));
+        const Quaternion before = leaf.GetTransform().Rotation();
+
+        std::vector<Quaternion> seen(1);
+        TransformAccessArray list(1);
+        list.Add(leaf.GetTransform().InstanceId());
+        JobHandle handle = ScheduleTransformJob(SeenRotationJob{&seen}, list);
+        Destroy(destroyMiddle ? &middle : &leaf);
+        Frames();
+        EXPECT_TRUE(handle.IsCompleted());
+        ExpectRotation(seen[0], before);
+        Destroy(&root);
+        Frames();
+    }
+}
+
 TEST_F(TransformJobsTest, EntriesKeepWhatTheirIdsNamedWhenAdded) {
     SceneObject& kept = SceneObject::Create("kept");
     SceneObject& gone = SceneObject::Create("gone");
@@ -174,6 +210,47 @@ TEST_F(TransformJobsTest, AJobThatThrowsIsReportedAndTheHandleStillCompletes) {
     EXPECT_NE(console.back().condition.find("job failed"), std::string::npos);
 }
 
+TEST_F(TransformJobsTest, AnExecutorThatFailsWhileWaitedForIsReportedAndTheTransformsAreLetGo) {
+    // Runs the parts, then fails the way a scheduler's wait can.
+    struct FailingExecutor final : JobExecutor {
+        struct Failing final : Running {
+            std::size_t count;
+            std::function<void(std::size_t)> part;
+            void Wait() override {
+                for (std::size_t i = 0; i < count; ++i) part(i);
+                throw std::runtime_error("scheduler failed");
+            }
+        };
+        std::unique_ptr<Running> Start(std::size_t count, std::function<void(std::size_t)> part) override {
+            auto running = std::make_unique<Failing>();
+            running->count = count;
+            running->part = std::move(part);
+            return running;
+        }
+    } failing;
+    ScopedJobExecutor failingScope(failing);
+    SceneObject& object = SceneObject::Create("object");
+    TransformAccessArray list(1);
+    list.Add(object.GetTransform().InstanceId());
+    JobHandle handle = ScheduleTransformJob(PoseJob{}, list);
+    handle.Complete();
+    EXPECT_TRUE(handle.IsCompleted());
+    EXPECT_EQ(object.GetTransform().PendingJob(), nullptr);
+    ASSERT_FALSE(console.empty());
+    EXPECT_NE(console.back().condition.find("scheduler failed"), std::string::npos);
+}
+
+TEST_F(TransformJobsTest, PlainThreadsRethrowThePartsFirstFailureWhenWaitedFor) {
+    ThreadJobExecutor threads(3);
+    std::atomic<int> ran{0};
+    auto running = threads.Start(8, [&](std::size_t i) {
+        ++ran;
+        if (i == 5) throw std::runtime_error("part failed");
+    });
+    EXPECT_THROW(running->Wait(), std::runtime_error);
+    EXPECT_EQ(ran.load(), 8);
+}
+
 TEST_F(TransformJobsTest, HoldingATransformAnotherJobHoldsCompletesThatJob) {
     SceneObject& shared = SceneObject::Create("shared");
     TransformAccessArray list(1);
@@ -216,6 +293,41 @@ TEST(TransformJobsThreads, WorkersPoseTransformsWhileTheMainThreadGoesOn) {
             }
             EXPECT_FLOAT_EQ(child.LocalScale().x, 2.0f);
             child.SetLocalScale({1, 1, 1});
+        }
+    }
+    Engine::Reset();
+    Engine::Console::SetEcho(true);
+}
+
+// The job runs on its own threads while the hierarchy it reads is torn
+// down; the thread sanitizer sees any access the destroy does not wait for.
+TEST(TransformJobsThreads, DestroyingAHeldObjectOrItsAncestorWaitsForTheRunningJob) {
+    Engine::Console::SetEcho(false);
+    Engine::Reset();
+    ThreadJobExecutor threads(4);
+    ScopedJobExecutor scope(threads);
+    constexpr int kChains = 32;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<SceneObject*> middles, leaves;
+        SceneObject& root = SceneObject::Create("root");
+        root.GetTransform().SetLocalRotation(Quaternion::AngleAxis(45, {0, 0, 1}));
+        for (int i = 0; i < kChains; ++i) {
+            middles.push_back(&SceneObject::Create("middle"));
+            middles.back()->GetTransform().SetParent(&root.GetTransform(), false);
+            leaves.push_back(&SceneObject::Create("leaf"));
+            leaves.back()->GetTransform().SetParent(&middles.back()->GetTransform(), false);
+        }
+        TransformAccessArray list(kChains);
+        for (SceneObject* leaf : leaves) list.Add(leaf->GetTransform().InstanceId());
+        JobHandle handle = ScheduleTransformJob(PoseJob{}, list);
+        // Alternately a leaf, an ancestor of one, and the shared root.
+        SceneObject* target = round == 0 ? leaves[0] : round == 1 ? middles[1] : &root;
+        Destroy(target);
+        Engine::RunFrame();
+        EXPECT_TRUE(handle.IsCompleted());
+        if (target != &root) {
+            Destroy(&root);
+            Engine::RunFrame();
         }
     }
     Engine::Reset();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +45,55 @@ protected:
         return transform;
     }
 };
+
+// Stands for the job runtime, which goes at exit before the host's static
+// handle would: a job still pending then ends the program with code 3.
+class ExitCheckingExecutor final : public Engine::Entities::JobExecutor {
+public:
+    ~ExitCheckingExecutor() override {
+        if (pending > 0) std::_Exit(3);
+    }
+    std::unique_ptr<Running> Start(std::size_t count, std::function<void(std::size_t)> part) override {
+        ++pending;
+        return std::make_unique<Checked>(count, std::move(part), pending);
+    }
+
+private:
+    struct Checked final : Running {
+        Checked(std::size_t count, std::function<void(std::size_t)> part, int& pending)
+            : count(count), part(std::move(part)), pending(pending) {}
+        ~Checked() override { Wait(); }
+        void Wait() override {
+            if (done) return;
+            done = true;
+            for (std::size_t i = 0; i < count; ++i) part(i);
+            --pending;
+        }
+        std::size_t count;
+        std::function<void(std::size_t)> part;
+        int& pending;
+        bool done = false;
+    };
+    int pending = 0;
+};
+
+[[noreturn]] void ExitWithAJobPending() {
+    Engine::Console::SetEcho(false);
+    Engine::Reset();  // the scene objects come up first, as in a game
+    static ExitCheckingExecutor executor;
+    static Engine::Entities::ScopedJobExecutor scope(executor);
+    Tracked tracked;
+    tracked.Add(SceneObject::Create("billboard").GetTransform().InstanceId(), FacingCameraData({4, 5, 6, 8}, 10, 20, false));
+    const Host::TrackingMap view(tracked);
+    Host::BuildAndRun(kCamera, view, 15, false);
+    std::exit(Host::LastJob().IsCompleted() ? 1 : 0);
+}
+
+// The threadsafe style runs the exit in a fresh process of its own.
+TEST(FacingCameraDeathTest, AJobPendingAtExitCompletesBeforeTheJobRuntimeGoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithAJobPending(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(FacingCameraInverseLerpTest, GivesTheFractionOrZeroForEqualEnds) {
     struct Case {
@@ -196,6 +247,42 @@ TEST_F(FacingCameraHostTest, EveryEntryPointCompletesThePendingJobFirst) {
     EXPECT_TRUE(Host::LastJob().IsCompleted());
 }
 
+TEST_F(FacingCameraHostTest, TheJobFormFollowsTheTrackedSetAndItsValuesFromCallToCall) {
+    Transform& a = NewTransform();
+    Transform& b = NewTransform();
+    Tracked tracked;
+    tracked.Add(a.InstanceId(), FacingCameraData({2, 2, 2, 2}, 0, 10, false));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 a, b;
+    };
+    const Step steps[] = {
+        {"one object", [] {}, {2, 2, 1}, {1, 1, 1}},
+        {"an object added", [&] { tracked.Add(b.InstanceId(), FacingCameraData({3, 3, 3, 3}, 0, 10, false)); },
+         {2, 2, 1}, {3, 3, 1}},
+        {"a value changed in an unchanged set", [&] { tracked.Set(a.InstanceId(), FacingCameraData({4, 4, 4, 4}, 0, 10, false)); },
+         {4, 4, 1}, {3, 3, 1}},
+        {"an object removed", [&] {
+             tracked.Remove(a.InstanceId());
+             a.SetLocalScale({1, 1, 1});
+         }, {1, 1, 1}, {3, 3, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Pose(Form::JobChecked, kCamera, tracked, 5);
+        EXPECT_EQ(a.LocalScale(), step.a);
+        EXPECT_EQ(b.LocalScale(), step.b);
+    }
+    // An object destroyed while the set stays the same is skipped.
+    Engine::Destroy(&b.GetSceneObject());
+    Frames();
+    Pose(Form::Job, kCamera, tracked, 5);
+    Pose(Form::JobChecked, kCamera, tracked, 5);
+    EXPECT_TRUE(Host::LastJob().IsCompleted());
+}
+
 TEST_F(FacingCameraHostTest, TheMainThreadFormSkipsIdsOfOtherKindsWithOneWarning) {
     Transform& transform = NewTransform();
     SceneObject& a = SceneObject::Create("a");
@@ -256,6 +343,42 @@ TEST(FacingCameraThreads, TheJobFormCannotRaceTheMainThread) {
         }
         Host::StopAndClear();
     }
+    Engine::Reset();
+    Engine::Console::SetEcho(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Workers on plain threads, so the thread sanitizer sees the job while the
+// main thread destroys a billboard and an ancestor of another.
+TEST(FacingCameraThreads, TheJobOnWorkersPosesAsTheMainThreadFormWhileBillboardsAndAncestorsGo) {
+    Engine::Console::SetEcho(false);
+    Engine::Entities::ThreadJobExecutor threads(4);
+    Engine::Entities::ScopedJobExecutor scope(threads);
+    constexpr int kFrames = 4;
+    std::vector<std::vector<std::pair<Vector3, Quaternion>>> survivors;
+    for (const Form form : {Form::MainThread, Form::Job}) {
+        Engine::Reset();
+        const Scene scene;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const Host::TrackingMap view(scene.tracked);
+            const float size = 4.0f + static_cast<float>(frame);
+            if (form == Form::Job) Host::BuildAndRun(kCamera, view, size, true);
+            else Host::BuildAndRunSetInMainThread(kCamera, view, size);
+            Engine::Destroy(&scene.transforms[static_cast<std::size_t>(frame) * 2]->GetSceneObject());
+            Engine::Destroy(&scene.transforms[static_cast<std::size_t>(frame) * 2 + 1]->Parent()->GetSceneObject());
+            Engine::RunFrame();
+        }
+        Host::StopAndClear();
+        std::vector<std::pair<Vector3, Quaternion>> poses;
+        for (std::size_t i = 2 * kFrames; i < scene.transforms.size(); ++i) {
+            poses.emplace_back(scene.transforms[i]->LocalScale(), scene.transforms[i]->LocalRotation());
+        }
+        survivors.push_back(std::move(poses));
+    }
+    EXPECT_TRUE(SamePoses(survivors[0], survivors[1]));
     Engine::Reset();
     Engine::Console::SetEcho(true);
 }

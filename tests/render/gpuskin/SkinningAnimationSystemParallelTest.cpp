@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace Framework::GPUSkinning::Testing {
@@ -30,7 +31,7 @@ constexpr std::size_t kRendererBytes = offsetof(SkinningAnimationRenderer, useCr
 
 // Many instances with fades, speeds, root motion and joints, and a script
 // of game-code writes between frames; returns every component's bytes.
-std::vector<unsigned char> RunScriptedWorld() {
+std::vector<unsigned char> RunScriptedWorld(int instances = 3000, int frames = 40) {
     World world;
     ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime.reset();
     world.AddSystem<ECS::SkinningAnimationDeltaTimeOverrideSystem>();
@@ -39,7 +40,7 @@ std::vector<unsigned char> RunScriptedWorld() {
     const auto blob = MakeBlob({MakeClipBlob(30, 1, 31, 1, 0, 2, {0, 0, 1}, {0, 0.5f, 0}),
                                 MakeClipBlob(24, 0.5f, 13, 0, 64, 2, {1, 0, 0.5f}, {0.2f, 0, 0.1f})});
     std::vector<Entity> animated, parts;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < instances; ++i) {
         SkinningAnimationEvaluator e = Playing(i % 2, static_cast<float>(i % 17) * 0.03f);
         e.Speed = 0.5f + static_cast<float>(i % 5) * 0.25f;
         e.CullingMode = i % 3;
@@ -59,8 +60,8 @@ std::vector<unsigned char> RunScriptedWorld() {
         }
         animated.push_back(a);
     }
-    for (int frame = 0; frame < 40; ++frame) {
-        if (frame == 10) {
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame == frames / 4) {
             for (std::size_t i = 0; i < animated.size(); i += 2) {
                 auto& e = world.GetComponent<SkinningAnimationEvaluator>(animated[i]);
                 e.LastClipIndex = e.CurrClipIndex;
@@ -71,8 +72,8 @@ std::vector<unsigned char> RunScriptedWorld() {
                 e.CrossFadeProgress = 0;
             }
         }
-        if (frame == 20) ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime = 0.05f;
-        if (frame == 30) ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime.reset();
+        if (frame == frames / 2) ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime = 0.05f;
+        if (frame == frames * 3 / 4) ECS::SkinningAnimationDeltaTimeOverrideSystem::OverrideDeltaTime.reset();
         world.Update();
     }
     std::vector<unsigned char> bytes;
@@ -88,9 +89,6 @@ std::vector<unsigned char> RunScriptedWorld() {
     return bytes;
 }
 
-// Not a Threads suite: the jobs hand work over inside oneTBB, whose
-// uninstrumented build the thread sanitizer cannot see into, so it would
-// report TBB's own hand-offs as races on our data.
 TEST(SkinningAnimationSystemParallel, ParallelRunGivesTheSerialRunsComponentsBitForBit) {
     std::vector<unsigned char> serial;
     {
@@ -105,7 +103,7 @@ TEST(SkinningAnimationSystemParallel, ParallelRunGivesTheSerialRunsComponentsBit
 // Animated crowds on a line through the view, three render data values,
 // culled and drawn for some frames; returns the visibility flags and the
 // recorded draws.
-std::vector<unsigned char> RunCulledAndDrawnWorld() {
+std::vector<unsigned char> RunCulledAndDrawnWorld(int instances = 2500) {
     using Engine::Rendering::Graphics;
     Graphics::ClearDrawLog();
     World world;
@@ -127,7 +125,7 @@ std::vector<unsigned char> RunCulledAndDrawnWorld() {
         values[v]._materialBaseColors = std::make_shared<const ECS::ColorList>(1, Engine::Color32{10, 20, 30, 255});
     }
     std::vector<Entity> renderers;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < instances; ++i) {
         const Entity a = world.CreateEntity();
         world.AddComponent(a, Playing(0, static_cast<float>(i % 30) / 30));
         world.AddComponent(a, ECS::SkinningAnimationReference{0, blob});
@@ -174,6 +172,30 @@ TEST(SkinningAnimationSystemParallel, CullingAndDrawingInParallelMatchTheSerialR
     // Some are seen and some are not.
     EXPECT_NE(std::count(serial.begin(), serial.begin() + 2500, 1), 0);
     EXPECT_NE(std::count(serial.begin(), serial.begin() + 2500, 0), 0);
+}
+
+// Small worlds for the thread-sanitizer stage, whose build runs the jobs on
+// plain threads it sees into (several chunks, so parts run side by side).
+TEST(SkinningAnimationSystemThreads, AnimationJointsCullingAndDrawingMatchTheSerialRun) {
+    struct Case {
+        const char* what;
+        std::function<std::vector<unsigned char>()> run;
+    };
+    const Case cases[] = {
+        {"animation and joints", [] { return RunScriptedWorld(300, 8); }},
+        {"culling and drawing", [] { return RunCulledAndDrawnWorld(400); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> serial;
+        {
+            Engine::Entities::Jobs::SerialScope one;
+            serial = c.run();
+        }
+        const std::vector<unsigned char> parallel = c.run();
+        ASSERT_EQ(serial.size(), parallel.size());
+        EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size()), 0);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/engine/services/Console.h"
 #include "render/gpuskin/ecs/SkinningAnimationEvaluatorUtility.h"
 
 #include "render/gpuskin/EntityFixture.h"
@@ -283,6 +284,44 @@ TEST_F(SkinningAnimationSystemTest, TargetInTwoJointBuffersIsRefusedAndNotPosedB
     EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(shared).Position.x, 5.0f);
     EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(own).Position.x, 15.0f);
     EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(own).Position.y, 1.0f);
+}
+
+TEST_F(SkinningAnimationSystemTest, JointsWrittenStraightIntoTheBufferArePosedAndASharedTargetByOneEvaluator) {
+    const auto blob = MakeBlob({MakeClipBlob(10, 2, 21, 1, 0, 2)});
+    const Entity first = AddAnimated(blob, Playing(0, 0.5f));
+    const Entity second = AddAnimated(blob, Playing(0, 1.5f));
+    auto newTarget = [&] {
+        const Entity target = world.CreateEntity();
+        world.AddComponent<LocalTransform>(target);
+        world.AddComponent<PostTransformMatrix>(target);
+        return target;
+    };
+    const Entity hand = newTarget(), shared = newTarget(), own = newTarget();
+    world.AddBuffer<ECS::Joint>(first) = {{Engine::Entities::FixedString128("hand"), hand},
+                                          {Engine::Entities::FixedString128("shared"), shared}};
+    world.AddBuffer<ECS::Joint>(second) = {{Engine::Entities::FixedString128("shared"), shared},
+                                           {Engine::Entities::FixedString128("own"), own}};
+    int errors = 0;
+    Engine::Console::SetEcho(false);
+    Framework::Subscription subscription = Engine::Console::LogMessageReceived().Subscribe(
+        [&](std::string_view, std::string_view, Engine::LogType type) { errors += type == Engine::LogType::Error; });
+    world.Update();
+    world.Update();
+    subscription = {};
+    Engine::Console::SetEcho(true);
+    // Frame 5 then 6 of the first, 15 then 16 of the second; joint j at y = j.
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(hand).Position.x, 6.0f);
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(shared).Position.x, 6.0f);
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(shared).Position.y, 1.0f);
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(own).Position.x, 16.0f);
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(own).Position.y, 1.0f);
+    EXPECT_EQ(errors, 1);
+
+    // A target whose evaluator lost its buffer goes to the one still listing it.
+    world.RemoveComponent<ECS::SkinningAnimationSystem::JointBuffer>(first);
+    world.Update();
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(shared).Position.x, 17.0f);
+    EXPECT_FLOAT_EQ(world.GetComponent<LocalTransform>(shared).Position.y, 0.0f);
 }
 
 TEST_F(SkinningAnimationSystemTest, JointNameIsCutAtAUtf8Boundary) {

@@ -68,6 +68,9 @@ void World::ObjectTable::SetScene(SceneObject& object, SceneData* scene) {
 
 void World::ObjectTable::Detach(SceneObject& object) {
     Transform& transform = *object.mTransform;
+    // A job holding anything below this transform marks it too, and reads
+    // the parent links a worker may be walking now: it finishes first.
+    if (PendingTransformJob* job = transform.PendingJob()) job->Complete();
     if (transform.mParent) {
         auto& siblings = transform.mParent->mChildren;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &transform));

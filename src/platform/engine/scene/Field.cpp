@@ -1,5 +1,7 @@
 #include "platform/engine/scene/Field.h"
 
+#include "platform/engine/scene/SceneAssets.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -20,6 +22,20 @@ std::array<float, N> ReadFloats(const nlohmann::json& json, const char* shape) {
 }
 
 }  // namespace
+
+void to_json(nlohmann::json& json, const Vector2& v) { json = {v.x, v.y}; }
+
+void from_json(const nlohmann::json& json, Vector2& v) {
+    const auto f = ReadFloats<2>(json, "[x, y]");
+    v = {f[0], f[1]};
+}
+
+void to_json(nlohmann::json& json, const Vector4& v) { json = {v.x, v.y, v.z, v.w}; }
+
+void from_json(const nlohmann::json& json, Vector4& v) {
+    const auto f = ReadFloats<4>(json, "[x, y, z, w]");
+    v = {f[0], f[1], f[2], f[3]};
+}
 
 void to_json(nlohmann::json& json, const Vector3& v) { json = {v.x, v.y, v.z}; }
 
@@ -80,6 +96,12 @@ std::int64_t ReferenceId(const nlohmann::json& reference) {
 namespace detail {
 
 nlohmann::json ReferenceJson(std::int32_t instanceId) { return nlohmann::json{{"ref", instanceId}}; }
+
+Framework::SharedObject LoadReferencedAsset(const Framework::Type& type, const nlohmann::json& reference) {
+    SceneAssets* assets = SceneAssets::Current();
+    if (!assets) throw Framework::FormatException("an asset reference is read only while a scene loads");
+    return assets->Load(type, reference);
+}
 
 void ThrowValue(const char* expected) { throw Framework::FormatException(std::string("expected ") + expected); }
 

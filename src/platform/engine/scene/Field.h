@@ -4,15 +4,19 @@
 #include "platform/engine/object/EngineObject.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/object/SceneObject.h"
+#include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/math/Vector4.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/base/SharedObject.h"
 #include "framework/base/Type.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +26,12 @@
 namespace Engine {
 
 // The JSON forms of the engine's values in scene descriptions: vectors as
-// [x, y, z], rotations as [x, y, z, w], colours as [r, g, b, a]. Reading a
-// malformed value raises Framework::FormatException.
+// [x, y], [x, y, z] or [x, y, z, w], rotations as [x, y, z, w], colours as
+// [r, g, b, a]. Reading a malformed value raises Framework::FormatException.
+void to_json(nlohmann::json& json, const Vector2& value);
+void from_json(const nlohmann::json& json, Vector2& value);
+void to_json(nlohmann::json& json, const Vector4& value);
+void from_json(const nlohmann::json& json, Vector4& value);
 void to_json(nlohmann::json& json, const Vector3& value);
 void from_json(const nlohmann::json& json, Vector3& value);
 void to_json(nlohmann::json& json, const Quaternion& value);
@@ -38,7 +46,19 @@ const Framework::FieldInfo* FindAuthoredField(const Framework::Type& type, std::
 // anything else.
 std::int64_t ReferenceId(const nlohmann::json& reference);
 
+// An asset that a scene file names: {"package": "Art", "asset": "Hero/run_0"}
+// ("package" may be left out, the package helper then finds it), or null
+// for none. It is loaded through the asset manager while the scene loads
+// and released with the scene (SceneAssets); anything that fails to load
+// fails the scene load. Outside a scene load (templates, copies) it raises
+// Framework::FormatException. Value types read it in their from_json:
+//   clip.Sprites.push_back(Engine::ReadAssetReference<Engine::Sprite>(item));
+template <class T>
+std::shared_ptr<T> ReadAssetReference(const nlohmann::json& reference);
+
 namespace detail {
+
+Framework::SharedObject LoadReferencedAsset(const Framework::Type& type, const nlohmann::json& reference);
 
 template <class M>
 struct MemberTraits;
@@ -56,6 +76,14 @@ template <class V>
 struct IsWeakRefList : std::false_type {};
 template <class T>
 struct IsWeakRefList<std::vector<WeakRef<T>>> : std::true_type {};
+template <class V>
+struct IsAsset : std::false_type {};
+template <class T>
+struct IsAsset<std::shared_ptr<T>> : std::is_base_of<Framework::Object, T> {};
+template <class V>
+struct IsAssetList : std::false_type {};
+template <class T>
+struct IsAssetList<std::vector<std::shared_ptr<T>>> : std::is_base_of<Framework::Object, T> {};
 template <class V>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -119,10 +147,17 @@ nlohmann::json WriteReference(const WeakRef<T>& ref) {
 
 }  // namespace detail
 
+template <class T>
+std::shared_ptr<T> ReadAssetReference(const nlohmann::json& reference) {
+    if (reference.is_null()) return nullptr;
+    return detail::LoadReferencedAsset(Framework::TypeOf<T>(), reference).template As<T>();
+}
+
 // The metadata of one authored field, `Member` a data member of a component:
 // values through their JSON form, WeakRef members and lists of them as
-// references ({"ref": id}, or null), an optional value as null when it has
-// none.
+// references ({"ref": id}, or null), shared_ptr members of registered types
+// and lists of them as asset references (ReadAssetReference; written as
+// null), an optional value as null when it has none.
 template <auto Member>
 Framework::FieldInfo Field(std::string name) {
     using Traits = detail::MemberTraits<decltype(Member)>;
@@ -151,6 +186,25 @@ Framework::FieldInfo Field(std::string name) {
             refs.reserve(json.size());
             for (const auto& item : json) refs.emplace_back(detail::ResolveAs<T>(item, resolve));
             static_cast<C&>(o).*Member = std::move(refs);
+        };
+    } else if constexpr (detail::IsAsset<V>::value) {
+        // A read-only member (shared_ptr<const T>) loads a T like any other.
+        using T = std::remove_const_t<typename V::element_type>;
+        field.Get = [](const Framework::Object&) { return nlohmann::json(nullptr); };
+        field.Set = [](Framework::Object& o, const nlohmann::json& json, const Framework::ReferenceResolver&) {
+            static_cast<C&>(o).*Member = ReadAssetReference<T>(json);
+        };
+    } else if constexpr (detail::IsAssetList<V>::value) {
+        using T = typename V::value_type::element_type;
+        field.Get = [](const Framework::Object& o) {
+            return nlohmann::json::array_t((static_cast<const C&>(o).*Member).size(), nullptr);
+        };
+        field.Set = [](Framework::Object& o, const nlohmann::json& json, const Framework::ReferenceResolver&) {
+            if (!json.is_array()) throw Framework::FormatException("expected a list of asset references");
+            V assets;
+            assets.reserve(json.size());
+            for (const auto& item : json) assets.push_back(ReadAssetReference<T>(item));
+            static_cast<C&>(o).*Member = std::move(assets);
         };
     } else if constexpr (detail::IsOptional<V>::value) {
         field.Get = [](const Framework::Object& o) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/object/Lifecycle.h"
 #include "platform/engine/object/ObjectTable.h"
+#include "platform/engine/scene/SceneAssets.h"
 #include "platform/engine/scene/SceneReader.h"
 #include "platform/engine/scene/SceneEvents.h"
 #include "platform/engine/services/Console.h"
@@ -104,8 +105,10 @@ std::optional<std::string> World::SceneList::Text(std::string_view name) const {
 
 void World::SceneList::Read(SceneOperation& operation, const std::string& text) {
     LoadTimeHooks::Run(LoadStage::BeforeSceneLoad);
-    operation.mStaged = SceneReader::ReadObjects(text, operation.mName, false);
+    auto assets = std::make_shared<SceneAssets>();
+    operation.mStaged = SceneReader::ReadObjects(text, operation.mName, false, assets.get());
     SceneData& scene = NewScene(operation.mName, false);
+    scene.assets = std::move(assets);
     operation.mSceneHandle = scene.handle;
     operation.mRead = true;
     operation.SetProgress(0.9f);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/object/Behaviour.h"
 #include "platform/engine/scene/Field.h"
+#include "platform/engine/scene/SceneAssets.h"
 #include "platform/engine/object/SceneObject.h"
 #include "platform/engine/object/Transform.h"
 #include "platform/engine/World.h"
@@ -43,7 +44,8 @@ const Framework::Type* FindType(const std::string& name) {
 
 class Reader {
 public:
-    Reader(std::string_view source, bool asTemplates) : mSource(source), mTemplates(asTemplates) {}
+    Reader(std::string_view source, bool asTemplates, SceneAssets* assets)
+        : mSource(source), mTemplates(asTemplates), mAssets(assets) {}
 
     std::vector<SceneObject*> Read(std::string_view text) {
         Json document;
@@ -52,6 +54,7 @@ public:
         } catch (const Json::exception& e) {
             throw Framework::FormatException(fmt::format("{}: {}", mSource, Describe(e)));
         }
+        const SceneAssets::Reading reading(mAssets);
         try {
             ReadDocument(document);
             ResolveReferences();
@@ -218,6 +221,7 @@ private:
 
     std::string mSource;
     bool mTemplates;
+    SceneAssets* mAssets;
     std::vector<SceneObject*> mRoots;
     std::unordered_map<std::int64_t, Framework::Object*> mIds;
     std::vector<PendingReference> mReferences;
@@ -225,8 +229,9 @@ private:
 
 }  // namespace
 
-std::vector<SceneObject*> SceneReader::ReadObjects(std::string_view text, std::string_view source, bool asTemplates) {
-    return Reader(source, asTemplates).Read(text);
+std::vector<SceneObject*> SceneReader::ReadObjects(std::string_view text, std::string_view source, bool asTemplates,
+                                                   SceneAssets* assets) {
+    return Reader(source, asTemplates, assets).Read(text);
 }
 
 SceneObject& SceneReader::ReadTemplate(std::string_view text, std::string_view source) {

@@ -5,6 +5,7 @@
 
 namespace Engine {
 
+class SceneAssets;
 class SceneObject;
 
 // Reads scene descriptions: JSON of the form
@@ -16,7 +17,9 @@ class SceneObject;
 // Every key but "objects" and a component's "type" may be left out. Ids are
 // whole numbers, unique in the file, and name objects and components for
 // references ({"ref": id}, alone or in lists), which are resolved once every
-// object exists. Components are created by their registered type names and
+// object exists. Fields of asset types name assets ({"package": name,
+// "asset": name}, see Field.h); only a scene's description may, its
+// SceneAssets keeping them. Components are created by their registered type names and
 // their fields set through the registered field metadata. A malformed
 // description raises Framework::FormatException naming the source and the
 // place ("objects[0].components[1].fields.depth: expected a number"); nothing
@@ -27,8 +30,10 @@ public:
     static SceneObject& ReadTemplate(std::string_view text, std::string_view source);
 
     // The root objects of a description, built but not yet live (the scene
-    // loader puts them into their scene), or as templates.
-    static std::vector<SceneObject*> ReadObjects(std::string_view text, std::string_view source, bool asTemplates);
+    // loader puts them into their scene), or as templates. The assets its
+    // asset references load go to `assets`; without it they are refused.
+    static std::vector<SceneObject*> ReadObjects(std::string_view text, std::string_view source, bool asTemplates,
+                                                 SceneAssets* assets = nullptr);
 };
 
 }  // namespace Engine

@@ -48,7 +48,9 @@ struct SkinningAnimationReference {
 
 // One exposed joint of an animated entity, in the order of the clips'
 // joint motions. Add them with SkinningAnimationSystem::AddJoint, which
-// refuses a target another joint already poses.
+// refuses a target another evaluator already poses, or write the buffer
+// directly: the system then gives each target to the first evaluator that
+// lists it.
 struct Joint {
     Engine::Entities::FixedString128 Name;
     Engine::Entities::Entity Target;

@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace Framework::GPUSkinning::ECS {
 
 namespace {
@@ -83,6 +87,11 @@ void SkinningAnimationSystem::OnUpdate(World& world) {
     mAnimation.Refresh(world);
     mRenderers.Refresh(world);
     mJoints.Refresh(world);
+    if (ClaimJointTargets(world)) {
+        mAnimation.Refresh(world);
+        mRenderers.Refresh(world);
+        mJoints.Refresh(world);
+    }
 
     const UpdateAnimationJob animation{delta};
     Engine::Entities::Jobs::ParallelForChunks(world, mAnimation,
@@ -101,11 +110,56 @@ void SkinningAnimationSystem::OnUpdate(World& world) {
         });
 }
 
+bool SkinningAnimationSystem::ClaimJointTargets(World& world) {
+    // Game code may fill a joint buffer directly: a target nobody poses yet
+    // goes to the first evaluator that lists it, before any job runs.
+    std::vector<std::pair<Entity, Entity>> unclaimed;  // target, evaluator
+    for (std::size_t c = 0; c < mJoints.ChunkCount(); ++c) {
+        const auto chunk = mJoints.GetChunk(c);
+        for (std::size_t i = 0; i < chunk.Count(); ++i) {
+            const Entity self = chunk.Entity(i);
+            for (const Joint& joint : chunk.Get<JointBuffer>(i).Elements) {
+                if (!world.Exists(joint.Target)) continue;
+                auto* owner = world.TryGetComponent<SkinningAnimationJointOwner>(joint.Target);
+                if (owner == nullptr) {
+                    unclaimed.emplace_back(joint.Target, self);
+                } else if (owner->EvaluatorEntity != self) {
+                    // An owner whose buffer went hands the target on.
+                    if (!world.HasComponent<JointBuffer>(owner->EvaluatorEntity)) owner->EvaluatorEntity = self;
+                    else ReportSecondBuffer(*owner, joint);
+                }
+            }
+        }
+    }
+    for (const auto& [target, evaluator] : unclaimed) {
+        if (auto* owner = world.TryGetComponent<SkinningAnimationJointOwner>(target)) {
+            if (owner->EvaluatorEntity != evaluator) {
+                const auto& joints = *world.TryGetBuffer<Joint>(evaluator);
+                ReportSecondBuffer(*owner, *std::find_if(joints.begin(), joints.end(),
+                                                         [&](const Joint& j) { return j.Target == target; }));
+            }
+            continue;
+        }
+        world.AddComponent<SkinningAnimationJointOwner>(target, {evaluator});
+    }
+    return !unclaimed.empty();
+}
+
+void SkinningAnimationSystem::ReportSecondBuffer(SkinningAnimationJointOwner& owner, const Joint& joint) {
+    if (owner.SecondBufferReported) return;
+    owner.SecondBufferReported = true;
+    Engine::Console::LogError(fmt::format(
+        "GPU skinning joint \"{}\" is not posed: its target is in another joint buffer, which poses it",
+        joint.Name.View()));
+}
+
 bool SkinningAnimationSystem::AddJoint(World& world, Entity evaluatorEntity, std::string_view name, Entity target) {
     std::vector<Joint>* buffer = world.TryGetBuffer<Joint>(evaluatorEntity);
     if (buffer == nullptr) buffer = &world.AddBuffer<Joint>(evaluatorEntity);
     buffer->push_back({Engine::Entities::FixedString128(name), target});
-    if (!world.Exists(target) || world.HasComponent<SkinningAnimationJointOwner>(target)) {
+    auto* owner = world.TryGetComponent<SkinningAnimationJointOwner>(target);
+    if (owner != nullptr) owner->SecondBufferReported = true;  // reported here, once
+    if (!world.Exists(target) || owner != nullptr) {
         Engine::Console::LogError(fmt::format(
             "GPU skinning joint \"{}\" is not posed: its target is gone or another joint poses it",
             buffer->back().Name.View()));

@@ -9,6 +9,8 @@
 
 namespace Framework::GPUSkinning::ECS {
 
+struct SkinningAnimationJointOwner;
+
 // Advances every evaluator, applies root motion, copies the frame data to
 // the renderer entities and poses the joint targets. Its jobs are done
 // when the update returns.
@@ -47,14 +49,20 @@ public:
     static bool AddJoint(World& world, Entity evaluatorEntity, std::string_view name, Entity target);
 
 private:
+    // Gives every unowned joint target an owner; says whether any was given.
+    bool ClaimJointTargets(World& world);
+    static void ReportSecondBuffer(SkinningAnimationJointOwner& owner, const Joint& joint);
+
     AnimationQuery mAnimation;
     RendererQuery mRenderers;
     JointQuery mJoints;
 };
 
-// Marks the joint that poses a target entity; one per target.
+// Marks the evaluator that poses a target entity; one per target. A second
+// buffer listing the target is reported once and does not pose it.
 struct SkinningAnimationJointOwner {
     Engine::Entities::Entity EvaluatorEntity;
+    bool SecondBufferReported = false;
 };
 
 }  // namespace Framework::GPUSkinning::ECS
