@@ -202,6 +202,8 @@ void RequestManifestFlow::DoExecute() {
     if (http == nullptr) throw Framework::FrameworkException("Http manager is invalid.");
     auto* request = Framework::Http::HttpRequestParam::Create(
         "GET", Framework::Http::HttpRequestParam::HeaderMap{{"Content-Type", "application/json"}}, "", "text", 60);
+    // Each redirect target too: the answer decides what code runs here.
+    request->SetSecureOrLoopbackOnly(true);
     _currentHttpHandler = http->Request(url, request);
     if (_currentHttpHandler != nullptr) {
         _currentHttpHandler->AddCompleted(Framework::MakeDelegate<&RequestManifestFlow::RequestComplete>(this));
