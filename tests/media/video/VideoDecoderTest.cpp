@@ -19,6 +19,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -63,8 +64,20 @@ std::vector<std::string> FrameMd5s(const Bytes& clip) {
     return md5s;
 }
 
-// The valid rows and columns of the three planes, packed, as ffmpeg hashes them.
-std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height) {
+// The first frame as ffmpeg converts it to limited-range YUV 4:2:0, planes packed.
+Bytes FirstFrameYuv420(const Bytes& clip) {
+    ::Testing::TempFolder folder;
+    const auto file = folder.Write("clip", std::string(clip.begin(), clip.end()));
+    const auto raw = folder.Path() / "first.yuv";
+    const auto result = Framework::Testing::RunCommand("ffmpeg -nostdin -loglevel error -i " + file.string() +
+                                                       " -frames:v 1 -f rawvideo -pix_fmt yuv420p " + raw.string());
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::ifstream in(raw, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The valid rows and columns of the three planes, packed, as ffmpeg writes them.
+Bytes ShownPlanes(const SandpiperVideoDecoder& decoder, int width, int height) {
     Bytes packed;
     const int widths[] = {width, (width + 1) / 2, (width + 1) / 2};
     const int heights[] = {height, (height + 1) / 2, (height + 1) / 2};
@@ -76,6 +89,20 @@ std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height
             packed.insert(packed.end(), start, start + widths[plane]);
         }
     }
+    return packed;
+}
+
+// Peak signal-to-noise ratio of 8-bit samples, in dB.
+double Psnr(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double squares = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
+}
+
+std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height) {
+    const Bytes packed = ShownPlanes(decoder, width, height);
     std::uint8_t digest[16];
     av_md5_sum(digest, packed.data(), packed.size());
     char hex[33];
@@ -238,6 +265,32 @@ TEST_F(SandpiperVideoDecoderTest, StrideIsHiddenAndAlphaHalvesTheImage) {
     ShowNext();
     EXPECT_EQ(image->GetRectTransform()->SizeDelta(), (Engine::Vector2{1024, 16}));
     EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P_Alpha_Bottom");
+}
+
+// Full-range frames and frames that are not 4:2:0 reach the textures as the
+// shaders read them: limited-range 4:2:0, as ffmpeg converts them.
+TEST_F(SandpiperVideoDecoderTest, FullRangeAndOtherLayoutsAreShownInLimitedRange) {
+    // The 4:4:4 chroma is filtered down by another filter than ffmpeg's, so
+    // it stays a few dB further off; a range left full is below 30 dB.
+    const struct {
+        const char* name;
+        std::string arguments;
+        double minimumDb;
+    } cases[] = {
+        {"mjpeg.avi", kTestSource + "64x48:rate=25 -frames:v 2 -c:v mjpeg -pix_fmt yuvj420p", 40},
+        {"x264-444.mp4", kTestSource + "64x48:rate=25 -frames:v 2 -c:v libx264 -pix_fmt yuv444p", 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes& clip = Clip(c.name, c.arguments);
+        const Bytes expected = FirstFrameYuv420(clip);
+        ASSERT_EQ(expected.size(), 64u * 48 * 3 / 2);
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        ShowNext();
+        ASSERT_NE(decoder->Texture(0), nullptr);
+        EXPECT_GT(Psnr(ShownPlanes(*decoder, 64, 48), expected), c.minimumDb);
+        decoder->Stop();
+    }
 }
 
 TEST_F(SandpiperVideoDecoderTest, InputsThatCannotPlayLeaveItIdleAndTransparent) {
