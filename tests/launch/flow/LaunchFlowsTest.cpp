@@ -3,6 +3,7 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Assembly.h"
+#include "launch/flow/LaunchFailures.h"
 
 #include <gmock/gmock.h>
 
@@ -202,8 +203,15 @@ TEST_F(LaunchFlowsTest, FailedStepsRepeatAboutOneSecondLaterWithoutLimit) {
     helper->Scripts().version.push_back(Ends(0, "version timed out"));
     helper->Scripts().version.push_back(Ends(0, "version timed out"));
     helper->Scripts().manifest.push_back(Ends(-1));
+    std::vector<std::string> failures;
+    const int token = Corvel::LaunchFailures::Add([&](std::string_view step, std::string_view reason, bool retrying) {
+        failures.push_back(std::string(step) + ": " + std::string(reason) + (retrying ? " (retrying)" : ""));
+    });
     Start(Chain(), TypeOf<UpdateFlow>());
     Step(40);
+    Corvel::LaunchFailures::Remove(token);
+    EXPECT_THAT(failures, ElementsAre("version request: version timed out (retrying)",
+                                      "version request: version timed out (retrying)"));
 
     std::vector<std::string> versionEvents;
     std::vector<int> frames;
