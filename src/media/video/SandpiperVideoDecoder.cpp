@@ -212,7 +212,13 @@ int SandpiperVideoDecoder::InternalPlay() {
     AVCodecContext* context = p._pVideoContext.get();
     int status = avcodec_parameters_to_context(context, parameters);
     if (status < 0) return status;
+#if defined(__SANITIZE_THREAD__)
+    // FFmpeg's own threads are not instrumented: under the thread sanitizer
+    // only the hand-over between our decode thread and the main one runs.
+    context->thread_count = 1;
+#else
     context->thread_count = 0;
+#endif
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     status = avcodec_open2(context, codec, nullptr);
     if (status < 0) return status;
@@ -232,14 +238,17 @@ int SandpiperVideoDecoder::InternalPlay() {
     _decodedFrameIndex = 0;
     _playFrameIndex = 0;
     _timeAccumulated = 0;
-    DecodeNextFrame();
-    if (p._videoFrame->width > 0) {
+    // A first frame the decoder rejected is never shown: the decode thread
+    // goes on at once to find one.
+    const bool first = DecodeNextFrame();
+    if (first) {
         RememberFrameSize(*p._videoFrame);
         if (Image() != nullptr) UpdateImageSize();
+        _frameDisplayedEvent.Reset();
+    } else {
+        _frameDisplayedEvent.Set();
     }
-
-    _frameDisplayedEvent.Reset();
-    _hasFrameReady.store(1);
+    _hasFrameReady.store(first ? 1 : 0);
     _isPlaying.store(true);
     _isPause = false;
     _decodeThread = std::thread([this] { DecodeLoop(); });
