@@ -2,10 +2,12 @@
 
 #include "framework/event/IEventManager.h"
 #include "framework/module/FrameworkManager.h"
+#include "launch/flow/LaunchFailures.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "launch/update/UpdateUI.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace CorvelClient {
 
@@ -22,9 +24,43 @@ std::string ScreenText() {
     return label ? label->Text() : std::string();
 }
 
+const Engine::UI::Label* ShownLabel(const Engine::WeakRef<Engine::UI::Label>& label) {
+    const Engine::UI::Label* shown = label.Get();
+    return shown && shown->GetSceneObject().ActiveInHierarchy() && !shown->Text().empty() ? shown : nullptr;
+}
+
+// What the screen's tip panel shows: "title: message (countdown) [left] [right]";
+// empty when it is hidden or absent.
+std::string PanelText() {
+    Corvel::UpdateUI* screen = Corvel::UpdateUI::Instance();
+    const Corvel::UpdateUITipPanel* panel = screen ? screen->tipPanel.Get() : nullptr;
+    if (panel == nullptr || !panel->GetSceneObject().ActiveInHierarchy()) return {};
+    std::string text;
+    const auto add = [&text](const std::string& part, const char* separator) {
+        if (!text.empty()) text += separator;
+        text += part;
+    };
+    if (const auto* title = ShownLabel(panel->titleText)) add(title->Text(), ": ");
+    if (const auto* message = ShownLabel(panel->messageText)) add(message->Text(), ": ");
+    if (const auto* timer = ShownLabel(panel->timerText)) add("(" + timer->Text() + ")", " ");
+    if (const auto* left = ShownLabel(panel->leftBtnText)) add("[" + left->Text() + "]", " ");
+    if (const auto* right = ShownLabel(panel->rightBtnText)) add("[" + right->Text() + "]", " ");
+    return text;
+}
+
 }  // namespace
 
+TerminalView::TerminalView(std::ostream& out, bool inPlace) : mOut(out), mInPlace(inPlace) {
+    mFailureToken = Corvel::LaunchFailures::Add(
+        [this](std::string_view step, std::string_view reason, bool retrying) { OnFailure(step, reason, retrying); });
+}
+
 TerminalView::~TerminalView() { Close(); }
+
+void TerminalView::OnFailure(std::string_view step, std::string_view reason, bool retrying) {
+    EndBar();
+    mOut << "[update] failed: " << step << ": " << reason << (retrying ? "; retrying" : "") << std::endl;
+}
 
 const char* TerminalView::StageName(UpdateStage stage) {
     static const char* const names[] = {"CheckResources",      "CheckResourcesDone", "Updating",         "StartGame",
@@ -92,7 +128,8 @@ void TerminalView::Frame() {
             if (mShown == UpdateStage::Updating) DrawBar();
             EndBar();
             mOut << "[update] " << StageName(stage);
-            const std::string text = ScreenText();
+            const bool panel = stage == UpdateStage::ForceUpdatePanel || stage == UpdateStage::UnderMaintain;
+            const std::string text = panel ? PanelText() : ScreenText();
             if (mPending.empty() && !text.empty() && stage != UpdateStage::Updating) mOut << ": " << text;
             mOut << std::endl;
             mShown = stage;
@@ -118,6 +155,7 @@ void TerminalView::DrawBar() {
 
 void TerminalView::Close() {
     EndBar();
+    if (mFailureToken != 0) Corvel::LaunchFailures::Remove(std::exchange(mFailureToken, 0));
     if (mSubscribed && FrameworkManager::IsValid()) {
         if (auto* events = FrameworkManager::GetManager<Framework::Event::IEventManager>()) {
             events->Unsubscribe(Corvel::UpdateEventArgs::EventId(), Framework::MakeDelegate<&TerminalView::OnUpdate>(this));

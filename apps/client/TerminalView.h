@@ -9,16 +9,19 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace CorvelClient {
 
 // Shows the update screen on a terminal: a line per stage with the screen's
 // text, and while the content downloads a progress bar with its percentage
 // and the screen's size text of the download, redrawn in place on a terminal and written as
-// plain lines (one per new percentage) otherwise. Main thread.
+// plain lines (one per new percentage) otherwise; a line per failed attempt
+// of a launch step with its reason, and the tip panel's title, message,
+// countdown and buttons when a stage shows it. Main thread.
 class TerminalView final : public Framework::Object {
 public:
-    TerminalView(std::ostream& out, bool inPlace) : mOut(out), mInPlace(inPlace) {}
+    TerminalView(std::ostream& out, bool inPlace);
     ~TerminalView() override;
 
     // Once per frame, after the frame ran.
@@ -34,12 +37,14 @@ public:
 
 private:
     void OnUpdate(Framework::Object* sender, Framework::Event::IEventArgs& e);
+    void OnFailure(std::string_view step, std::string_view reason, bool retrying);
     void EndBar();
     void DrawBar();
 
     std::ostream& mOut;
     bool mInPlace;
     bool mSubscribed = false;
+    int mFailureToken = 0;
     std::deque<Corvel::UpdateStage> mPending;
     std::optional<Corvel::UpdateStage> mShown;
     std::int64_t mDone = 0;

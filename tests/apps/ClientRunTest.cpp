@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/http/RecordingHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -249,6 +250,38 @@ TEST_F(ClientRunIntegration, ACorruptedModuleImageIsNeverStarted) {
     EXPECT_GE(std::count_if(served.begin(), served.end(),
                             [](const std::string& l) { return l.find("GET /cdn/android/googleplay/1.0.0/gamestart_") != std::string::npos; }),
               2);
+}
+
+// The person at the terminal reads why the client does not get on, on
+// standard output alone.
+TEST_F(ClientRunIntegration, EachFailedAttemptIsALineOnStandardOutput) {
+    DevServerProcess server({"--corrupt", "gamestart_"});
+    ASSERT_FALSE(server.Base().empty());
+    Testing::ChildProcess client(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null", CORVEL_CLIENT, "--manifest-url", server.Base() + "/manifest"});
+    const auto lines = LinesUntil(client, "; retrying", std::chrono::seconds(8));
+    client.Stop();
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    ASSERT_FALSE(lines.empty()) << all;
+    EXPECT_TRUE(lines.back().starts_with("[update] failed: content download: ")) << all;
+    EXPECT_NE(lines.back().find("SHA-256"), std::string::npos) << all;
+}
+
+// A forced update waits on the update screen's tip panel; the terminal shows
+// its message and its button.
+TEST_F(ClientRunIntegration, AForcedUpdateShowsTheTipPanelOnTheTerminal) {
+    Framework::Testing::RecordingHttpServer manifest;
+    manifest.Script("/m", {{200, R"({"success":true,"data":{"forceUpdateUrl":"https://store.example/app",
+                                 "featureToggles":{"CheckForceUpdate":{"enabled":true}}}})"}});
+    Testing::ChildProcess client(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null", CORVEL_CLIENT, "--manifest-url", manifest.Url("/m")});
+    const auto lines = LinesUntil(client, "[update] ForceUpdatePanel", std::chrono::seconds(8));
+    client.Stop();
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    ASSERT_FALSE(lines.empty()) << all;
+    EXPECT_EQ(lines.back(), "[update] ForceUpdatePanel: App Update Required [Go]") << all;
 }
 
 class DevServerIntegration : public ::testing::Test {

@@ -42,6 +42,7 @@ void HttpRequestParam::Clear() {
     mText.reset();
     mBytes.reset();
     mIsBinary = false;
+    mSecureOrLoopbackOnly = false;
     mResponseType.clear();
 }
 

@@ -34,6 +34,10 @@ public:
     const std::optional<std::vector<std::uint8_t>>& Bytes() const noexcept { return mBytes; }
     bool IsBinary() const noexcept { return mIsBinary; }
     const std::string& ResponseType() const noexcept { return mResponseType; }
+    // Every URL of the request, redirect targets included, must be https or
+    // http to a loopback host; off by default.
+    bool SecureOrLoopbackOnly() const noexcept { return mSecureOrLoopbackOnly; }
+    void SetSecureOrLoopbackOnly(bool value) noexcept { mSecureOrLoopbackOnly = value; }
 
     void Release();
     void Clear() override;
@@ -48,6 +52,7 @@ private:
     std::optional<std::string> mText;
     std::optional<std::vector<std::uint8_t>> mBytes;
     bool mIsBinary = false;
+    bool mSecureOrLoopbackOnly = false;
     std::string mResponseType;
 };
 

@@ -6,6 +6,7 @@
 #include "framework/event/IEventManager.h"
 #include "framework/module/FrameworkManager.h"
 #include "framework/utility/Assembly.h"
+#include "launch/flow/LaunchFailures.h"
 #include "launch/flow/PackageModuleDigests.h"
 #include "launch/flow/UpdateFlow.h"
 #include "launch/update/UpdateEventArgs.h"
@@ -113,8 +114,10 @@ void AssemblyLoadFlow::OnEnter() {
             std::rethrow_exception(done.Error());
         } catch (const std::exception& e) {
             Engine::Console::LogException(e);
+            LaunchFailures::Report("script modules", e.what(), false);
         } catch (...) {
             Engine::Console::LogError("Unknown exception in the script-module load.");
+            LaunchFailures::Report("script modules", "an unknown error", false);
         }
     });
     LogCostTime(start);

@@ -11,6 +11,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "framework/timer/ITimerManager.h"
 #include "framework/utility/Json.h"
+#include "launch/flow/LaunchFailures.h"
 #include "launch/flow/SDKFlow.h"
 #include "launch/manifest/ManifestFeatureToggle.h"
 #include "launch/update/UpdateEventArgs.h"
@@ -194,6 +195,7 @@ void RequestManifestFlow::DoExecute() {
               Parameters{{"request_manifest_success", "false"},
                          {"manifest_url", url},
                          {"request_error", "Refused a manifest URL that is neither https nor loopback http."}});
+        LaunchFailures::Report("manifest request", "Refused a manifest URL that is neither https nor loopback http.");
         config->NextManifestIndex();
         _delayRetryFlag = true;
         return;
@@ -202,6 +204,8 @@ void RequestManifestFlow::DoExecute() {
     if (http == nullptr) throw Framework::FrameworkException("Http manager is invalid.");
     auto* request = Framework::Http::HttpRequestParam::Create(
         "GET", Framework::Http::HttpRequestParam::HeaderMap{{"Content-Type", "application/json"}}, "", "text", 60);
+    // Each redirect target too: the answer decides what code runs here.
+    request->SetSecureOrLoopbackOnly(true);
     _currentHttpHandler = http->Request(url, request);
     if (_currentHttpHandler != nullptr) {
         _currentHttpHandler->AddCompleted(Framework::MakeDelegate<&RequestManifestFlow::RequestComplete>(this));
@@ -221,6 +225,7 @@ void RequestManifestFlow::RequestComplete(Framework::Http::IHttpHandle* handle) 
         Track("request_manifest_flow_end_request", Parameters{{"request_manifest_success", "false"},
                                                              {"manifest_url", handle->Url()},
                                                              {"request_error", handle->Error()}});
+        LaunchFailures::Report("manifest request", handle->Error());
         Flows::ServerConfig::Config()->NextManifestIndex();
         _delayRetryFlag = true;
         handle->Release();
@@ -230,6 +235,7 @@ void RequestManifestFlow::RequestComplete(Framework::Http::IHttpHandle* handle) 
         TakeAnswer(*handle);
     } catch (const std::exception& e) {
         Framework::Log::Exception(e);
+        LaunchFailures::Report("manifest answer", e.what());
         _delayRetryFlag = true;
     }
     handle->Release();

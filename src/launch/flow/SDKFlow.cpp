@@ -5,6 +5,7 @@
 #include "framework/module/FrameworkManager.h"
 #include "framework/timer/ITimerManager.h"
 #include "framework/utility/Text.h"
+#include "launch/flow/LaunchFailures.h"
 #include "launch/flow/UpdateFlow.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "platform/engine/services/Console.h"
@@ -52,6 +53,7 @@ void SDKFlow::OnInitReply(std::int32_t code, std::string_view msg, std::int32_t 
     }
     Engine::Console::LogError(
         Framework::Utility::Text::Format("InitSDK ret json code:{0}, msg:{1}", code, std::string(msg)));
+    LaunchFailures::Report("SDK initialisation", Framework::Utility::Text::Format("code {0}: {1}", code, std::string(msg)));
     // The next tick starts a new attempt under a new number.
     _retryInit = true;
 }

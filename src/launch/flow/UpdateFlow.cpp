@@ -8,6 +8,7 @@
 #include "framework/reference/ReferencePool.h"
 #include "framework/timer/ITimerManager.h"
 #include "launch/flow/AssemblyLoadFlow.h"
+#include "launch/flow/LaunchFailures.h"
 #include "launch/update/UpdateEventArgs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/services/app/Application.h"
@@ -100,6 +101,7 @@ void UpdateFlow::InitPackageComplete(IInitPackageOperation* operation) {
         _retryInitPackage = true;
         const Parameters parameters{{"error", error}};
         Track("update_flow_init_package_error", &parameters);
+        LaunchFailures::Report("package initialisation", error);
     }
 }
 
@@ -145,6 +147,7 @@ void UpdateFlow::UpdatePackageVersionComplete(IUpdatePackageVersionOperation* op
         _retryUpdateVersion = true;
         const Parameters parameters{{"error", error}};
         Track("update_flow_update_package_version_error", &parameters);
+        LaunchFailures::Report("version request", error);
     }
 }
 
@@ -177,6 +180,7 @@ void UpdateFlow::UpdatePackageManifestComplete(IUpdatePackageManifestOperation* 
         _retryUpdateManifest = true;
         const Parameters parameters{{"error", error}};
         Track("update_flow_update_package_manifest_error", &parameters);
+        LaunchFailures::Report("package manifest update", error);
     }
 }
 
@@ -241,6 +245,7 @@ void UpdateFlow::OnPrefetchComplete(IPackageDownloaderOperation* operation) {
     } else {
         _retryPreDownload = true;
         Track("update_flow_prefetch_error", &parameters);
+        LaunchFailures::Report("content download", error);
     }
 }
 

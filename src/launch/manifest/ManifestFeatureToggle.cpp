@@ -1,6 +1,7 @@
 #include "launch/manifest/ManifestFeatureToggle.h"
 
 #include "framework/base/Exceptions.h"
+#include "framework/base/Utf.h"
 #include "framework/utility/NumberFormat.h"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
 }
 
 // The invariant reader; NaN and infinities count as no number.
@@ -108,7 +103,7 @@ bool ManifestFeatureToggle::TryGetFeatureParameter(std::string_view key, std::st
 
 bool ManifestFeatureToggle::IsValueTrue(const std::optional<std::string>& valueStr) {
     if (!valueStr) return false;
-    const std::string_view text = Trim(*valueStr);
+    const std::string_view text = Framework::Trim(*valueStr);
     if (text.empty()) return false;
     if (EqualsIgnoreCase(*valueStr, "on") || EqualsIgnoreCase(*valueStr, "true") || EqualsIgnoreCase(*valueStr, "ok")) {
         return true;

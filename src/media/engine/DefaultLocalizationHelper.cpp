@@ -159,21 +159,24 @@ void DefaultLocalizationHelper::RawLoadConfig(std::span<const std::byte> data, D
     Cursor reader(data);
     tempBuffer.EnsureCapacity(std::min(kInitialValueBuffer, data.size()));
     while (!reader.AtEnd()) {
-        std::string key = ReadString(reader);
-        std::string value = ReadBigString(reader, tempBuffer);
+        bool keyCut = false;
+        std::string key = ReadString(reader, keyCut);
+        // A key cut short keeps what it has, with no value; after a whole key
+        // the value's length must be there.
+        std::string value = keyCut ? std::string() : ReadBigString(reader, tempBuffer);
         result.try_emplace(std::move(key), std::move(value));
     }
 }
 
-std::string DefaultLocalizationHelper::ReadString(Cursor& reader) {
+std::string DefaultLocalizationHelper::ReadString(Cursor& reader, bool& cutShort) {
     // Keys are decoded straight from the data: no buffer at all.
     const std::size_t length = reader.ReadLength();
-    return Decode(reader.Take(length));
+    const std::span<const std::byte> bytes = reader.Take(length);
+    cutShort = bytes.size() < length;
+    return Decode(bytes);
 }
 
 std::string DefaultLocalizationHelper::ReadBigString(Cursor& reader, TempReadBuffer& tempBuffer) {
-    // A key cut short by the end of the data keeps what it has, with no value.
-    if (reader.AtEnd()) return {};
     const std::size_t length = reader.ReadLength();
     const std::span<std::byte> buffer = tempBuffer.EnsureCapacity(std::min(length, reader.Left()));
     const std::span<const std::byte> bytes = reader.Take(length);

@@ -58,7 +58,8 @@ public:
 
 private:
     class Cursor;
-    static std::string ReadString(Cursor& reader);
+    // `cutShort` tells whether the data ended inside the text.
+    static std::string ReadString(Cursor& reader, bool& cutShort);
     static std::string ReadBigString(Cursor& reader, TempReadBuffer& tempBuffer);
 
     Framework::Asset::IAssetManager& AssetManager();

@@ -44,7 +44,28 @@ struct ScaleDeleter {
 };
 #endif
 
-bool IsYuv420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
+// Full-range frames (yuvj420p of MJPEG and many phone recordings, or a full
+// range flag) go through the converter: the shaders read limited range.
+bool IsFullRange(const AVFrame& frame) {
+    return frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ||
+           frame.format == AV_PIX_FMT_YUVJ422P || frame.format == AV_PIX_FMT_YUVJ444P;
+}
+
+bool IsShaderReady(const AVFrame& frame) { return frame.format == AV_PIX_FMT_YUV420P && !IsFullRange(frame); }
+
+#if CORVEL_HAS_SWSCALE
+// The libswscale coefficient table of the frame's matrix; BT.601 when unset.
+int ColorspaceOf(const AVFrame& frame) {
+    switch (frame.colorspace) {
+        case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+        case AVCOL_SPC_FCC: return SWS_CS_FCC;
+        case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+        default: return SWS_CS_ITU601;
+    }
+}
+#endif
 
 }  // namespace
 
@@ -191,7 +212,13 @@ int SandpiperVideoDecoder::InternalPlay() {
     AVCodecContext* context = p._pVideoContext.get();
     int status = avcodec_parameters_to_context(context, parameters);
     if (status < 0) return status;
+#if defined(__SANITIZE_THREAD__)
+    // FFmpeg's own threads are not instrumented: under the thread sanitizer
+    // only the hand-over between our decode thread and the main one runs.
+    context->thread_count = 1;
+#else
     context->thread_count = 0;
+#endif
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     status = avcodec_open2(context, codec, nullptr);
     if (status < 0) return status;
@@ -211,14 +238,17 @@ int SandpiperVideoDecoder::InternalPlay() {
     _decodedFrameIndex = 0;
     _playFrameIndex = 0;
     _timeAccumulated = 0;
-    DecodeNextFrame();
-    if (p._videoFrame->width > 0) {
+    // A first frame the decoder rejected is never shown: the decode thread
+    // goes on at once to find one.
+    const bool first = DecodeNextFrame();
+    if (first) {
         RememberFrameSize(*p._videoFrame);
         if (Image() != nullptr) UpdateImageSize();
+        _frameDisplayedEvent.Reset();
+    } else {
+        _frameDisplayedEvent.Set();
     }
-
-    _frameDisplayedEvent.Reset();
-    _hasFrameReady.store(1);
+    _hasFrameReady.store(first ? 1 : 0);
     _isPlaying.store(true);
     _isPause = false;
     _decodeThread = std::thread([this] { DecodeLoop(); });
@@ -252,7 +282,7 @@ bool SandpiperVideoDecoder::DecodeNextFrame() {
         if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
     }
     if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) return false;
-    if (IsYuv420(frame->format)) {
+    if (IsShaderReady(*frame)) {
         p._videoFrame = frame;
     } else {
 #if CORVEL_HAS_SWSCALE
@@ -269,6 +299,10 @@ bool SandpiperVideoDecoder::DecodeNextFrame() {
                                            static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!p.scale) return false;
+        // Same matrix out as in; full range in becomes limited range out.
+        const int* coefficients = sws_getCoefficients(ColorspaceOf(*frame));
+        sws_setColorspaceDetails(p.scale.get(), coefficients, IsFullRange(*frame) ? 1 : 0, coefficients, 0, 0, 1 << 16,
+                                 1 << 16);
         sws_scale(p.scale.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
         out->best_effort_timestamp = frame->best_effort_timestamp;
         out->pkt_duration = frame->pkt_duration;

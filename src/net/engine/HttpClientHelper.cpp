@@ -40,6 +40,7 @@ std::optional<std::string> Prepare(std::string_view url, const HttpRequestParam&
     }
     request.timeout = std::chrono::milliseconds(std::max<long long>(std::llround(timeout * 1000), 1));
     request.url = url;
+    if (requestParam.SecureOrLoopbackOnly()) request.urlRule = Http::UrlRule::SecureOrLoopback;
     if (const auto& headers = requestParam.Headers()) {
         for (const auto& [name, value] : *headers) {
             const Http::HeaderProblem problem = Http::CheckHeader(name, value);

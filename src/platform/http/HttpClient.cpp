@@ -78,6 +78,16 @@ std::optional<Origin> OriginOf(const std::string& text) {
                   UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("")};
 }
 
+// The request's URL rule broken by `origin`, as the failure's text; none
+// when it holds.
+std::optional<std::string> RuleProblem(UrlRule rule, const Origin& origin, std::string_view what) {
+    std::string host = origin.host;
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (UrlRuleAllows(rule, origin.scheme, host)) return std::nullopt;
+    return Framework::Utility::Text::Format("Refused {0} {1}://{2}: the URL rule allows only {3}.", what,
+                                            origin.scheme, host, std::string(UrlRuleText(rule)));
+}
+
 bool IsWebScheme(std::string_view scheme) noexcept { return scheme == "http" || scheme == "https"; }
 
 // What keeps a URL from being requested, or none.
@@ -504,6 +514,10 @@ struct HttpClient::Impl {
             Finish(transfer, HttpFailure::Redirect, "Refused a redirect from https to http.");
             return;
         }
+        if (auto problem = RuleProblem(transfer.request.urlRule, *next, "a redirect to")) {
+            Finish(transfer, HttpFailure::Redirect, std::move(*problem));
+            return;
+        }
         if (transfer.request.timeout.count() > 0) {
             curl_off_t used = 0;
             curl_easy_getinfo(transfer.easy.get(), CURLINFO_TOTAL_TIME_T, &used);
@@ -587,6 +601,9 @@ Framework::Completion<HttpOutcome> HttpClient::Send(HttpRequest request, std::st
     if (!IsToken(request.method)) return refuse(HttpFailure::Refused, "The method is not valid.");
     std::optional<Origin> origin = OriginOf(request.url);
     if (auto problem = UrlProblem(origin)) return refuse(HttpFailure::Refused, std::move(*problem));
+    if (auto problem = RuleProblem(request.urlRule, *origin, "the URL")) {
+        return refuse(HttpFailure::Refused, std::move(*problem));
+    }
     for (const auto& [name, value] : request.headers) {
         if (const HeaderProblem problem = CheckHeader(name, value); problem != HeaderProblem::None) {
             return refuse(HttpFailure::Refused, HeaderError(name, problem));

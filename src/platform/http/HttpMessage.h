@@ -5,10 +5,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace Http {
+
+// Which URLs a request may reach: its first URL and every redirect target.
+enum class UrlRule : std::uint8_t {
+    Any,               // http or https
+    SecureOrLoopback,  // https, or http only to a loopback host
+};
+
+// What the rule allows, as a failure names it.
+std::string_view UrlRuleText(UrlRule rule) noexcept;
+// Of a URL already split by the client: its scheme and host, lower case.
+bool UrlRuleAllows(UrlRule rule, std::string_view scheme, std::string_view host) noexcept;
 
 struct HttpRequest {
     // http or https only.
@@ -33,6 +45,9 @@ struct HttpRequest {
     std::string bodyFile;
     // Asks for the body from this byte on ("Range: bytes=N-"); zero asks for all.
     std::uint64_t rangeStart = 0;
+    // A URL that breaks it is never sent to: the first fails as Refused, a
+    // redirect target as Redirect, each naming the rule.
+    UrlRule urlRule = UrlRule::Any;
 };
 
 enum class HttpFailure : std::uint8_t {

@@ -3,6 +3,7 @@
 
 #include "framework/base/Exceptions.h"
 #include "framework/utility/Assembly.h"
+#include "launch/flow/LaunchFailures.h"
 
 #include <gmock/gmock.h>
 
@@ -46,6 +47,14 @@ std::vector<int> StartsAndStops() { return std::any_cast<std::vector<int>>(CallG
 
 class LaunchFlowsTest : public LaunchTesting::LaunchFlowFixture {
 protected:
+    // The module, once loaded, stays in the process with its type and
+    // counters; a test sees them as a first load would.
+    void SetUp() override {
+        LaunchFlowFixture::SetUp();
+        moduleLoadedBefore = Framework::Utility::Assembly::GetType("Corvel.GameStart") != nullptr;
+        if (moduleLoadedBefore) CallGameStart("Reset");
+    }
+
     // The product's package with the test module and its name lists; the
     // digest source answers what sha256sum says of the module file.
     void ServeModules(std::vector<std::uint8_t> aotinfo, std::vector<std::uint8_t> names,
@@ -67,6 +76,8 @@ protected:
     void ServeStandardModules(bool tamper = false) {
         ServeModules(PackNames("['meta_a', 'meta_b']", 2), PackNames("['GameLogic']", 1), tamper);
     }
+
+    bool moduleLoadedBefore = false;
 
     std::vector<std::string> ConsoleErrors() const {
         std::vector<std::string> lines;
@@ -192,8 +203,15 @@ TEST_F(LaunchFlowsTest, FailedStepsRepeatAboutOneSecondLaterWithoutLimit) {
     helper->Scripts().version.push_back(Ends(0, "version timed out"));
     helper->Scripts().version.push_back(Ends(0, "version timed out"));
     helper->Scripts().manifest.push_back(Ends(-1));
+    std::vector<std::string> failures;
+    const int token = Corvel::LaunchFailures::Add([&](std::string_view step, std::string_view reason, bool retrying) {
+        failures.push_back(std::string(step) + ": " + std::string(reason) + (retrying ? " (retrying)" : ""));
+    });
     Start(Chain(), TypeOf<UpdateFlow>());
     Step(40);
+    Corvel::LaunchFailures::Remove(token);
+    EXPECT_THAT(failures, ElementsAre("version request: version timed out (retrying)",
+                                      "version request: version timed out (retrying)"));
 
     std::vector<std::string> versionEvents;
     std::vector<int> frames;
@@ -281,7 +299,10 @@ TEST_F(LaunchFlowsTest, AModuleWithOneByteChangedIsRefusedAndNeverOpened) {
     Start(Chain(), TypeOf<UpdateFlow>());
     Step(2);
     EXPECT_EQ(Engine::ScriptRuntime::OpenedModuleCount(), opened);
-    EXPECT_EQ(Framework::Utility::Assembly::GetType("Corvel.GameStart"), nullptr);
+    EXPECT_EQ(Framework::Utility::Assembly::GetType("Corvel.GameStart") != nullptr, moduleLoadedBefore);
+    if (moduleLoadedBefore) {
+        EXPECT_EQ(StartsAndStops(), (std::vector<int>{0, 0}));
+    }
     EXPECT_THAT(ConsoleErrors(), ::testing::Contains(::testing::HasSubstr(
                                      "Script module GameLogic refused: its SHA-256 does not match the verified manifest.")));
     EXPECT_TRUE(AssemblyLoadFlow::AssembilyHasLoaded());
@@ -331,7 +352,10 @@ TEST_F(LaunchFlowsTest, BadListsAndEntriesEndTheLoadWithAnError) {
         flows->SwitchFlow<AssemblyLoadFlow>();
         Step(2);
         EXPECT_THAT(ConsoleErrors(), ::testing::Contains(::testing::HasSubstr(c.error))) << c.name;
-        EXPECT_EQ(Framework::Utility::Assembly::GetType("Corvel.GameStart"), nullptr) << c.name;
+        EXPECT_EQ(Framework::Utility::Assembly::GetType("Corvel.GameStart") != nullptr, moduleLoadedBefore) << c.name;
+        if (moduleLoadedBefore) {
+            EXPECT_EQ(StartsAndStops(), (std::vector<int>{0, 0})) << c.name;
+        }
         EXPECT_EQ(helper->LiveHandles(), 0) << c.name;
         flows->SwitchFlow<LaunchTesting::ParkFlow>();
     }

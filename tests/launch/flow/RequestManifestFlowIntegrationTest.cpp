@@ -138,6 +138,24 @@ TEST_F(RequestManifestFlowIntegration, TheHappyPathAppliesServersContentAndSwitc
     EXPECT_TRUE(Framework::Engine::DevicePerformance::DevicePerformanceLevelActiveSwitch::IsFeatureEnabledImpl()("X"));
 }
 
+// A loopback manifest server may not send the request on to plain http
+// elsewhere: the hop fails naming the rule, and the next URL is asked.
+TEST_F(RequestManifestFlowIntegration, ARedirectToPlainHttpOffLoopbackIsNeverFollowed) {
+    server.Script("/m", {Reply{302, "", Reply::Kind::Answer, "http://manifest.invalid/m"}});
+    server.Script("/b", {Reply{200, kHappy}});
+    ASSERT_TRUE(Run({server.Url("/m"), server.Url("/b")}, [&] { return InSdk(); }));
+    EXPECT_THAT(Paths(server), ElementsAre("/m", "/b"));
+    std::vector<std::string> ends;
+    for (const auto& line : trace) {
+        if (line.starts_with("request_manifest_flow_end_request")) ends.push_back(line);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_THAT(ends[0], ::testing::HasSubstr("request_manifest_success=false"));
+    EXPECT_THAT(ends[0], ::testing::HasSubstr("Refused a redirect to http://manifest.invalid: the URL rule allows only "
+                                              "https, or http only to a loopback host."));
+    EXPECT_THAT(ends[1], ::testing::HasSubstr("request_manifest_success=true"));
+}
+
 TEST_F(RequestManifestFlowIntegration, Scenarios) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const std::string api = server.Url("/api/x");

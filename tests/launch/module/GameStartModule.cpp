@@ -37,6 +37,13 @@ extern "C" __attribute__((visibility("default"))) void CorvelRegisterScriptModul
         gMode = std::any_cast<int>(args[0]);
         return {};
     });
+    // The image stays loaded for the whole test process: each test starts from zero.
+    type.AddStaticMethod("Reset", [](std::span<const std::any>) -> std::any {
+        gMode = 0;
+        gStarts = 0;
+        gStops = 0;
+        return {};
+    });
     type.AddStaticMethod("Counts", [](std::span<const std::any>) -> std::any {
         return std::any(std::vector<int>{gStarts, gStops});
     });

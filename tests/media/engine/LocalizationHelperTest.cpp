@@ -53,6 +53,7 @@ out['unicode'] = record('title', 'Größe – 日本語 ✓') + record('ключ
 out['cut_value'] = record('x', 'y') + struct.pack('<i', 1) + b'k' + struct.pack('<i', 100) + b'z' * 40
 out['cut_key'] = struct.pack('<i', 10) + b'abc'
 out['cut_length'] = record('x', 'y') + struct.pack('<i', 1) + b'k' + b'\x05\x00'
+out['ends_after_key'] = record('x', 'y') + struct.pack('<i', 1) + b'k'
 out['negative_key'] = struct.pack('<i', -1) + b'abcd'
 out['negative_value'] = struct.pack('<i', 1) + b'k' + struct.pack('<i', -2147483648)
 out['huge_key'] = struct.pack('<i', 2147483647) + b'short'
@@ -109,6 +110,7 @@ TEST(LocalizationReaderTest, RecordsCutShortKeepTheBytesPresent) {
 
 TEST(LocalizationReaderTest, CorruptDataRaises) {
     EXPECT_THROW(Read("cut_length"), Framework::IO::EndOfStreamException);
+    EXPECT_THROW(Read("ends_after_key"), Framework::IO::EndOfStreamException);
     EXPECT_THROW(Read("negative_key"), Framework::FormatException);
     EXPECT_THROW(Read("negative_value"), Framework::FormatException);
 }

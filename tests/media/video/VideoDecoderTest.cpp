@@ -18,7 +18,9 @@ extern "C" {
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -63,8 +65,20 @@ std::vector<std::string> FrameMd5s(const Bytes& clip) {
     return md5s;
 }
 
-// The valid rows and columns of the three planes, packed, as ffmpeg hashes them.
-std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height) {
+// The first frame as ffmpeg converts it to limited-range YUV 4:2:0, planes packed.
+Bytes FirstFrameYuv420(const Bytes& clip) {
+    ::Testing::TempFolder folder;
+    const auto file = folder.Write("clip", std::string(clip.begin(), clip.end()));
+    const auto raw = folder.Path() / "first.yuv";
+    const auto result = Framework::Testing::RunCommand("ffmpeg -nostdin -loglevel error -i " + file.string() +
+                                                       " -frames:v 1 -f rawvideo -pix_fmt yuv420p " + raw.string());
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::ifstream in(raw, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The valid rows and columns of the three planes, packed, as ffmpeg writes them.
+Bytes ShownPlanes(const SandpiperVideoDecoder& decoder, int width, int height) {
     Bytes packed;
     const int widths[] = {width, (width + 1) / 2, (width + 1) / 2};
     const int heights[] = {height, (height + 1) / 2, (height + 1) / 2};
@@ -76,6 +90,20 @@ std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height
             packed.insert(packed.end(), start, start + widths[plane]);
         }
     }
+    return packed;
+}
+
+// Peak signal-to-noise ratio of 8-bit samples, in dB.
+double Psnr(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double squares = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
+}
+
+std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height) {
+    const Bytes packed = ShownPlanes(decoder, width, height);
     std::uint8_t digest[16];
     av_md5_sum(digest, packed.data(), packed.size());
     char hex[33];
@@ -85,7 +113,8 @@ std::string ShownMd5(const SandpiperVideoDecoder& decoder, int width, int height
 
 const std::string kTestSource = "-f lavfi -i testsrc=size=";
 
-// FFmpeg's own decode threads are not instrumented, so the thread sanitizer cannot judge these suites.
+// FFmpeg's own decode threads are not instrumented; the thread sanitizer
+// judges only SandpiperVideoDecoderThreads, built without them.
 class SandpiperVideoDecoderTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
@@ -240,6 +269,63 @@ TEST_F(SandpiperVideoDecoderTest, StrideIsHiddenAndAlphaHalvesTheImage) {
     EXPECT_EQ(image->Material()->ShaderName(), "SandpiperVideo/YUV420P_Alpha_Bottom");
 }
 
+// Full-range frames and frames that are not 4:2:0 reach the textures as the
+// shaders read them: limited-range 4:2:0, as ffmpeg converts them.
+TEST_F(SandpiperVideoDecoderTest, FullRangeAndOtherLayoutsAreShownInLimitedRange) {
+    // The 4:4:4 chroma is filtered down by another filter than ffmpeg's, so
+    // it stays a few dB further off; a range left full is below 30 dB.
+    const struct {
+        const char* name;
+        std::string arguments;
+        double minimumDb;
+    } cases[] = {
+        {"mjpeg.avi", kTestSource + "64x48:rate=25 -frames:v 2 -c:v mjpeg -pix_fmt yuvj420p", 40},
+        {"x264-444.mp4", kTestSource + "64x48:rate=25 -frames:v 2 -c:v libx264 -pix_fmt yuv444p", 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes& clip = Clip(c.name, c.arguments);
+        const Bytes expected = FirstFrameYuv420(clip);
+        ASSERT_EQ(expected.size(), 64u * 48 * 3 / 2);
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        ShowNext();
+        ASSERT_NE(decoder->Texture(0), nullptr);
+        EXPECT_GT(Psnr(ShownPlanes(*decoder, 64, 48), expected), c.minimumDb);
+        decoder->Stop();
+    }
+}
+
+// A first frame the decoder rejects is not shown: the next good one is.
+TEST_F(SandpiperVideoDecoderTest, ARejectedFirstFrameIsSkipped) {
+    Bytes clip = Clip("raw.avi", kTestSource + "64x48:rate=25 -frames:v 4 -c:v rawvideo -pix_fmt yuv420p");
+    // The first frame's chunk cut to half its size, the rest made a JUNK
+    // chunk, so every later offset holds: a packet too short to decode.
+    const std::string text(clip.begin(), clip.end());
+    const std::size_t chunk = text.find("00dc", text.find("movi"));
+    ASSERT_NE(chunk, std::string::npos);
+    const auto readSize = [&](std::size_t at) {
+        return std::uint32_t(clip[at]) | std::uint32_t(clip[at + 1]) << 8 | std::uint32_t(clip[at + 2]) << 16 |
+               std::uint32_t(clip[at + 3]) << 24;
+    };
+    const auto writeSize = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) clip[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::uint32_t size = readSize(chunk + 4);
+    ASSERT_EQ(size, 64u * 48 * 3 / 2);
+    writeSize(chunk + 4, size / 2);
+    const std::size_t junk = chunk + 8 + size / 2;
+    std::copy_n("JUNK", 4, clip.begin() + static_cast<std::ptrdiff_t>(junk));
+    writeSize(junk + 4, size / 2 - 8);
+    const auto expected = FrameMd5s(clip);
+    ASSERT_EQ(expected.size(), 3u) << "ffmpeg drops the short frame too";
+
+    ASSERT_EQ(decoder->PlayWithData(clip), 0);
+    ShowNext();
+    ASSERT_NE(decoder->Texture(0), nullptr);
+    EXPECT_EQ(decoder->PlayFrameIndex(), 2);
+    EXPECT_EQ(ShownMd5(*decoder, 64, 48), expected[0]);
+}
+
 TEST_F(SandpiperVideoDecoderTest, InputsThatCannotPlayLeaveItIdleAndTransparent) {
     const Bytes& audio = Clip("sine.m4a", "-f lavfi -i sine=duration=0.2 -c:a aac");
     EXPECT_EQ(decoder->PlayWithData(audio), 1);
@@ -258,12 +344,21 @@ TEST_F(SandpiperVideoDecoderTest, InputsThatCannotPlayLeaveItIdleAndTransparent)
 
 TEST_F(SandpiperVideoDecoderTest, ATruncatedFileKeepsLoopingUntilStopped) {
     const Bytes& clip = Clip("long.mp4", kTestSource + "64x48:rate=25 -frames:v 50 -c:v libx264 -pix_fmt yuv420p -movflags +faststart");
-    const Bytes truncated(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(clip.size() / 2));
+    // About the first half of the frames stays readable.
+    const Bytes truncated(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(clip.size() * 4 / 5));
     ASSERT_EQ(decoder->PlayWithData(truncated), 0) << "the index is at the front";
+    std::vector<std::int64_t> shown;
     for (int i = 0; i < 100; ++i) {
         ::Testing::WaitUntil([&] { return decoder->HasFrameReady(); }, [] {}, std::chrono::milliseconds(50));
-        Frame(decoder->FrameInterval());
+        Frame(decoder->FrameInterval() + 1e-6);
+        if (shown.empty() || shown.back() != decoder->PlayFrameIndex()) shown.push_back(decoder->PlayFrameIndex());
     }
+    // Frames went on past the first, and after the last readable one the
+    // first came again.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 2);
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), [](auto a, auto b) { return b < a; }) != shown.end());
+    EXPECT_TRUE(decoder->IsPlaying());
     decoder->Stop();
     EXPECT_FALSE(decoder->IsPlaying());
 }
@@ -290,6 +385,30 @@ TEST_F(SandpiperVideoDecoderTest, PlayRaisesItsEventOnlyInPlayMode) {
     Engine::Application::SetIsPlaying(false);
     decoder->Play();
     EXPECT_EQ(started, 1);
+}
+
+// The decode thread's hand-over to the main thread, small enough for the
+// thread sanitizer (which builds the decoder without FFmpeg's own threads).
+class SandpiperVideoDecoderThreads : public SandpiperVideoDecoderTest {};
+
+TEST_F(SandpiperVideoDecoderThreads, FramesHandedOverWhileSeekingPausingAndStopping) {
+    const Bytes& clip = Clip("mpeg4.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4");
+    const auto expected = FrameMd5s(clip);
+    ASSERT_EQ(expected.size(), 8u);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(decoder->PlayWithData(clip), 0);
+        for (std::size_t i = 0; i < 3; ++i) {
+            ShowNext();
+            EXPECT_EQ(ShownMd5(*decoder, 64, 48), expected[i]) << "frame " << i;
+        }
+        decoder->Pause();
+        Frame(1);
+        decoder->Resume();
+        decoder->SeekToFrame(1);
+        for (int i = 0; i < 4; ++i) ShowNext();
+        decoder->Stop();
+        EXPECT_FALSE(decoder->IsPlaying());
+    }
 }
 
 // The fallback player over a decoder on its own object and a placeholder.
@@ -336,9 +455,25 @@ TEST_F(VideoFallbackPlayerTest, ThePlaceholderGoesOnlyWhenTheVideoPlays) {
 
     decoder->bytesFile = std::make_shared<Engine::TextAsset>(
         "clip", Clip("mpeg4.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 8 -c:v mpeg4"));
-    for (int i = 0; i < 3; ++i) player->Play();
+    // A listener of ours after the player's first registration: a player
+    // that registered again without removing would keep a copy before it.
+    player->Play();
+    struct Witness {
+        Engine::SceneObject* placeHolder;
+        std::vector<bool> seen;  // the placeholder's state when the event reached us
+        void On(SandpiperVideoDecoder*) { seen.push_back(placeHolder->ActiveSelf()); }
+    } witness{placeHolder, {}};
+    decoder->AddOnPlayStart(Framework::MakeDelegate<&Witness::On>(&witness));
+    for (int i = 0; i < 2; ++i) player->Play();
     EXPECT_TRUE(decoder->IsPlaying());
     EXPECT_FALSE(placeHolder->ActiveSelf());
+
+    placeHolder->SetActive(true);
+    witness.seen.clear();
+    decoder->Play();
+    EXPECT_EQ(witness.seen, std::vector<bool>{true}) << "the player's listener runs once, after ours";
+    EXPECT_FALSE(placeHolder->ActiveSelf());
+    decoder->RemoveOnPlayStart(Framework::MakeDelegate<&Witness::On>(&witness));
 }
 
 TEST_F(VideoFallbackPlayerTest, WithoutAutoPlayEnablingChangesNothing) {

@@ -200,6 +200,31 @@ TEST_F(HttpClientIntegrationThreads, ARedirectToAnotherSchemeIsRefused) {
     EXPECT_EQ(outcome->error, "Refused a redirect to a URL that is not http or https.");
 }
 
+TEST_F(HttpClientIntegrationThreads, EveryUrlOfARequestKeepsItsUrlRule) {
+    const std::string loopbackHop = "http://localhost:" + Url("/").substr(Url("/").rfind(':') + 1) + "echo";
+    const struct {
+        Http::UrlRule rule;
+        std::string url;
+        HttpFailure failure;
+        std::string error;
+    } cases[] = {
+        {Http::UrlRule::SecureOrLoopback, Url("/redirect?to=http://far.invalid/x"), HttpFailure::Redirect,
+         "Refused a redirect to http://far.invalid: the URL rule allows only https, or http only to a loopback host."},
+        {Http::UrlRule::SecureOrLoopback, "http://FAR.invalid/x", HttpFailure::Refused,
+         "Refused the URL http://far.invalid: the URL rule allows only https, or http only to a loopback host."},
+        {Http::UrlRule::SecureOrLoopback, Url("/redirect?to=" + loopbackHop), HttpFailure::None, ""},
+        {Http::UrlRule::Any, Url("/redirect?to=" + loopbackHop), HttpFailure::None, ""},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = Get(c.url);
+        request.urlRule = c.rule;
+        const Http::HttpOutcome outcome = Testing::Fetch(std::move(request));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->failure, c.failure) << c.url;
+        EXPECT_EQ(outcome->error, c.error) << c.url;
+    }
+}
+
 TEST_F(HttpClientIntegrationThreads, StoppingTheTokenDropsTheConnection) {
     const int dropped = Stats().value("dropped", -1);
     const int started = Stats().value("slow_started", -1);

@@ -312,6 +312,24 @@ TEST_F(PackageRemoteIntegration, AStalledBodyEndsTheTryAfterTheSilence) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// A loopback content server cannot send a content file or a script module on
+// to plain http elsewhere: each try fails naming the rule.
+TEST(ContentRedirects, PlainHttpOffLoopbackIsNeverFollowed) {
+    Testing::PythonHttpServer server;
+    auto hosts = std::make_shared<Hosts>(server.Url("/redirect?to=http://cdn.invalid/main/"),
+                                         server.Url("/redirect?code=307&to=http://cdn.invalid/fallback/"));
+    for (const char* file : {"harbor_art_3f2a.bundle", "HarborKeeper.so.bytes"}) {
+        std::promise<std::string> result;
+        Packages::FetchRemoteFile(hosts, file, {}, {},
+                                  [&](std::string error, std::vector<std::uint8_t>) { result.set_value(std::move(error)); });
+        const std::string error = result.get_future().get();
+        EXPECT_NE(error.find("Refused a redirect to http://cdn.invalid: the URL rule allows only https, or http only to "
+                             "a loopback host."),
+                  std::string::npos)
+            << file << ": " << error;
+    }
+}
+
 TEST_F(PackageRemoteIntegration, WebModeFetchesOnAsyncLoadOnly) {
     auto package = Start({}, {}, true);
     EXPECT_EQ(package->GetPackageVersion(), "");

@@ -101,6 +101,7 @@ void RecordingHttpServer::Handle(std::shared_ptr<void> opaque) {
     }
     http::response<http::string_body> response{static_cast<http::status>(reply.status), request.version()};
     response.set(http::field::content_type, "application/json");
+    if (!reply.location.empty()) response.set(http::field::location, reply.location);
     response.keep_alive(false);
     response.body() = reply.body;
     response.prepare_payload();

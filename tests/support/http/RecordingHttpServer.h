@@ -22,6 +22,7 @@ public:
         int status = 200;
         std::string body;
         Kind kind = Kind::Answer;  // Refuse closes without an answer; Stall holds the connection until Stop
+        std::string location = {};  // sent as Location when set (redirects)
     };
 
     RecordingHttpServer();

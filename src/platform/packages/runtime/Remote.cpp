@@ -77,6 +77,7 @@ void Attempt(std::shared_ptr<IRemoteServices> remote, std::string fileName, Fetc
     request.maxBodyBytes = options.maxBytes;
     request.bodyFile = options.bodyFile;
     request.rangeStart = options.rangeStart;
+    request.urlRule = Http::UrlRule::SecureOrLoopback;
     Http::HttpClient::Shared().Send(std::move(request), cancel).OnCompleted([=](const auto& completion) mutable {
         Http::HttpOutcome outcome;
         try {
