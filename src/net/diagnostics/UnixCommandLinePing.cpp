@@ -1,5 +1,7 @@
 #include "net/diagnostics/UnixCommandLinePing.h"
 
+#include "framework/base/Utf.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,17 +18,10 @@ bool IsExecutableFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 // Invariant-culture reading: white space around, a leading sign, "," group
 // separators, a decimal point and an exponent.
 std::optional<double> ParseDouble(std::string_view text) {
-    text = Trim(text);
+    text = Framework::Trim(text);
     std::string digits;
     digits.reserve(text.size());
     std::size_t i = 0;
@@ -123,7 +118,7 @@ std::int64_t UnixCommandLinePing::ParsePingTtl(std::string_view pingOutput) {
     const auto start = at + 4;
     const auto space = pingOutput.find(' ', start);
     if (space == std::string_view::npos) return 0;
-    const std::string_view text = Trim(pingOutput.substr(start, space - start));
+    const std::string_view text = Framework::Trim(pingOutput.substr(start, space - start));
     std::int64_t ttl = 0;
     std::string_view digits = text;
     if (digits.starts_with('+')) digits.remove_prefix(1);
