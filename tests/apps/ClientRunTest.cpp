@@ -172,7 +172,7 @@ TEST_F(ClientRunIntegration, EmbeddedServerRunsTheChainToTheModuleAndASecondRunD
 
 // One damage at a time to the cache a first run left. A file of the wrong
 // size is fetched again by the next run's update; one of the right size is
-// found by its load, which deletes it, and the run after fetches it.
+// found by its load, which deletes it and fetches it again in the same run.
 TEST_F(ClientRunIntegration, ADamagedCacheIsRepairedByTheNextRuns) {
     ExpectTheWholeRoad(RunToEnd({}), true);
     std::filesystem::path cache;
@@ -212,16 +212,9 @@ TEST_F(ClientRunIntegration, ADamagedCacheIsRepairedByTheNextRuns) {
             f.seekp(30);
             f.put(static_cast<char>(b ^ 0x20));
         }
-        if (c.foundByItsLoad) {
-            auto client = Client({});
-            const auto lines = LinesUntil(client, "deleted from the cache", std::chrono::seconds(30));
-            EXPECT_TRUE(Has(lines, "deleted from the cache")) << c.prefix;
-            client.Stop();
-            client.Wait();
-            EXPECT_TRUE(file(c.prefix).empty());
-        }
         const Run repaired = RunToEnd({});
         ExpectTheWholeRoad(repaired, true);
+        EXPECT_EQ(Has(repaired.lines, "deleted from the cache"), c.foundByItsLoad);
         if (!c.truncate && !c.foundByItsLoad) continue;
         EXPECT_EQ(Downloads(repaired.lines).size(), 1u);
         EXPECT_EQ(std::filesystem::file_size(file(c.prefix)), size);

@@ -397,6 +397,7 @@ TEST_F(PackageRemoteIntegration, ADamagedCacheIsRepairedOnTheNextStart) {
         Update(first);
         ASSERT_EQ(downloadAll(first), 3);
         const fs::path cache = first->CacheFolder();
+        const std::string intact = c.bundle == nullptr ? "" : Testing::ReadText(cache / Bundle(c.bundle).fileName);
         if (c.bundle == nullptr) {
             FlipByte(cache / Packages::ManifestFileName("Fixture", "3.0.0"), 20);
         } else if (c.truncate) {
@@ -413,12 +414,16 @@ TEST_F(PackageRemoteIntegration, ADamagedCacheIsRepairedOnTheNextStart) {
         EXPECT_EQ(second->GetPackageVersion(), "3.0.0");
         Update(second);
         if (c.bundle != nullptr && !c.truncate) {
-            // Same size: only its load finds the damage, and drops the file.
-            EXPECT_NE(load(second, c.location), "");
-            EXPECT_FALSE(fs::exists(cache / Bundle(c.bundle).fileName));
+            // Same size: only its load finds the damage; it drops the file
+            // and fetches it again before it goes on.
+            EXPECT_EQ(load(second, c.location), "");
+            EXPECT_EQ(Testing::ReadText(cache / Bundle(c.bundle).fileName), intact);
         }
-        EXPECT_EQ(downloadAll(second), c.bundle == nullptr ? 0 : 1);
+        EXPECT_EQ(downloadAll(second), c.truncate ? 1 : 0);
         EXPECT_EQ(load(second, c.location), "");
+        if (c.bundle != nullptr) {
+            EXPECT_EQ(Testing::ReadText(cache / Bundle(c.bundle).fileName), intact);
+        }
         const auto sum = Framework::Testing::RunCommand("sha256sum " + ShellQuote(cache / Packages::ManifestFileName("Fixture", "3.0.0")));
         EXPECT_EQ(sum.output.substr(0, 64), Testing::ReadText(cache / Packages::HashFileName("Fixture", "3.0.0")).substr(0, 64));
     }

@@ -314,8 +314,8 @@ std::optional<fs::path> ResourcePackage::LocalPath(const BundleInfo& info) const
     return std::nullopt;
 }
 
-void ResourcePackage::DropIfDamaged(const BundleInfo& info, const fs::path& path, const std::string& why) {
-    if (mCache.empty() || path.parent_path() != mCache) return;
+bool ResourcePackage::DropIfDamaged(const BundleInfo& info, const fs::path& path, const std::string& why) {
+    if (mCache.empty() || path.parent_path() != mCache) return false;
     std::string mismatch;
     try {
         const auto bytes = ReadFileBytes(path);
@@ -323,13 +323,20 @@ void ResourcePackage::DropIfDamaged(const BundleInfo& info, const fs::path& path
     } catch (const std::exception& e) {
         mismatch = e.what();
     }
-    if (mismatch.empty()) return;
+    if (mismatch.empty()) return false;
     std::error_code ec;
-    if (fs::remove(path, ec)) {
+    const bool removed = fs::remove(path, ec);
+    if (removed) {
         Framework::Log::Warning("{0}: deleted from the cache to be fetched again ({1}; {2}).", path.string(), why, mismatch);
     }
     std::lock_guard lock(mMutex);
     if (auto it = mBundles.find(info.fileName); it != mBundles.end()) it->second.reader = nullptr;
+    return removed;
+}
+
+void ResourcePackage::RethrowOrFetch(const BundleInfo& info, const fs::path& path, const std::string& why, bool sync) {
+    if (DropIfDamaged(info, path, why) && !sync && (mMode == Mode::Host || mMode == Mode::Web)) throw NeedsFetch{info};
+    throw;
 }
 
 void ResourcePackage::CancelFetches() { mStop.request_stop(); }
@@ -395,8 +402,7 @@ std::shared_ptr<BundleReader> ResourcePackage::Open(const BundleInfo& info, bool
         }
         return std::make_shared<BundleReader>(std::make_shared<FileSource>(path, result.FileOffset.value_or(0)));
     } catch (const Framework::FormatException& e) {
-        DropIfDamaged(info, path, e.what());
-        throw;
+        RethrowOrFetch(info, path, e.what(), sync);
     }
 }
 
@@ -475,7 +481,7 @@ ResourcePackage::Decoded ResourcePackage::Decode(const Manifest& manifest, const
         bytes = reader->Read(asset.location);
     } catch (const Framework::FormatException& e) {
         for (const auto& b : manifest.bundles) {
-            if (b.name == asset.bundle) DropIfDamaged(b, BundlePath(b), e.what());
+            if (b.name == asset.bundle) RethrowOrFetch(b, BundlePath(b), e.what(), sync);
         }
         throw;
     }
@@ -748,8 +754,7 @@ std::vector<std::uint8_t> ResourcePackage::ReadRawFile(const Manifest& manifest,
         }
         if (Crc32(bytes) != info->crc32) Fail(info->fileName + ": CRC-32 mismatch");
     } catch (const Framework::FormatException& e) {
-        DropIfDamaged(*info, path, e.what());
-        throw;
+        RethrowOrFetch(*info, path, e.what(), sync);
     }
     return bytes;
 }

@@ -112,7 +112,10 @@ private:
     bool IsBuiltin(const BundleInfo& info) const;
     // A cached file that does not match the manifest is deleted so that the
     // next download or load fetches it again.
-    void DropIfDamaged(const BundleInfo& info, const std::filesystem::path& path, const std::string& why);
+    // Deletes a cached file that fails the manifest's checks; true when it went.
+    bool DropIfDamaged(const BundleInfo& info, const std::filesystem::path& path, const std::string& why);
+    // After a damaged cached file went, an asynchronous load fetches it again.
+    [[noreturn]] void RethrowOrFetch(const BundleInfo& info, const std::filesystem::path& path, const std::string& why, bool sync);
     // Fetches `info` into the cache off the worker; `then` runs with the error.
     void FetchThen(const BundleInfo& info, std::function<void(std::string error)> then);
     Decoded Decode(const Manifest& manifest, const AssetInfo& asset, bool sync, std::vector<std::string>& acquired);
