@@ -440,9 +440,12 @@ TEST_F(WebSocketAgainstRawPeer, ABadFrameSendsItsCodeThenEndsTheChannelWhichReco
         ws.ReConnect();
         ASSERT_TRUE(Logged(3));
         EXPECT_EQ(log->lines[2], "connected ws - 1");
-        channel->Destroy();
+        // The new connection meets the same frame and ends the same way.
         EXPECT_EQ(peer.NextReport(), "close " + path + " " + c.code);
+        ASSERT_TRUE(Logged(4));
+        EXPECT_THAT(log->lines[3], ::testing::StartsWith("closed ws "));
         EXPECT_EQ(peer.NextReport(), "eof " + path);
+        channel->Destroy();
     }
 }
 
