@@ -7,6 +7,7 @@
 // main-thread form beside a plain main-thread loop over the transforms and
 // that loop written with Eigen's vectors and quaternions.
 
+#include "platform/entities/Jobs.h"
 #include "platform/entities/World.h"
 #include "render/gpuskin/ecs/SkinningAnimationComponents.h"
 #include "render/gpuskin/ecs/SkinningAnimationCullingSystem.h"
@@ -79,7 +80,7 @@ SkinningAnimationEvaluator StartEvaluator(std::size_t i) {
     return e;
 }
 
-void BM_SkinningAnimationSystem(benchmark::State& state) {
+void SkinningAnimationSystemRun(benchmark::State& state) {
     const auto blob = BenchBlob();
     World world;
     world.SetDeltaTime(kDelta);
@@ -233,7 +234,7 @@ Engine::Matrix4x4 BenchMatrix(std::size_t i) {
                                   Engine::Quaternion::Euler(0, f, 0), {1, 1.5f, 1});
 }
 
-void BM_CullingSystem(benchmark::State& state) {
+void CullingSystemRun(benchmark::State& state) {
     World world;
     world.AddSystem<SkinningAnimationCullingSystem>();
     SkinningAnimationCullingMainCamera camera;
@@ -319,6 +320,20 @@ void BM_CullingEigen(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CullingEigen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinningAnimationSystem(benchmark::State& state) { SkinningAnimationSystemRun(state); }
+void BM_CullingSystem(benchmark::State& state) { CullingSystemRun(state); }
+
+// The systems with their jobs on the calling thread alone: the one-thread
+// cost beside the plain loops, with no worker competing for the core.
+void BM_SkinningAnimationSystemSerial(benchmark::State& state) {
+    const Engine::Entities::Jobs::SerialScope serial;
+    SkinningAnimationSystemRun(state);
+}
+void BM_CullingSystemSerial(benchmark::State& state) {
+    const Engine::Entities::Jobs::SerialScope serial;
+    CullingSystemRun(state);
+}
 #endif
 
 // Drawing 10,000 visible entities spread over `values` render data values.
@@ -358,9 +373,11 @@ void BM_RenderingProcess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CullingSystem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CullingSystemSerial)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CullingPlainArrays)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderingProcess)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SkinningAnimationSystem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SkinningAnimationSystemSerial)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // ---- camera-facing billboards ---------------------------------------------
