@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ namespace Sdk = EngineSdkConverter::SDK;
 
 struct Harness {
     Java::FakeJavaBridge java;
-    Framework::Testing::TestJsonHelper json;
+    std::shared_ptr<Framework::Testing::TestJsonHelper> json = std::make_shared<Framework::Testing::TestJsonHelper>();
 
     Harness() {
         Sdk::RegisterSdkTypes();
@@ -39,7 +40,7 @@ struct Harness {
 
     void Fresh() {
         SDKAdapter::ResetForTesting();
-        SDKAdapter::SetJsonHelper(&json);
+        SDKAdapter::SetJsonHelper(json);
     }
     void Reply(std::string_view name, std::string_view text) {
         java.SendMessage("NativeCallBack", name, text);

@@ -131,7 +131,10 @@ bool SkinningAnimationSystem::ClaimJointTargets(World& world) {
             }
         }
     }
-    for (const auto& [target, evaluator] : unclaimed) {
+    for (const auto& claim : unclaimed) {
+        // Named copies: clang 14 cannot capture a structured binding.
+        const Entity target = claim.first;
+        const Entity evaluator = claim.second;
         if (auto* owner = world.TryGetComponent<SkinningAnimationJointOwner>(target)) {
             if (owner->EvaluatorEntity != evaluator) {
                 const auto& joints = *world.TryGetBuffer<Joint>(evaluator);
