@@ -83,6 +83,17 @@ protected:
         channel->AddSendPreProcesHandler(&codec);
         return *channel;
     }
+    // A common channel over WsConnection with the test codec, connecting to `url`.
+    void ConnectCommon(const std::string& url) {
+        auto sockets = std::make_shared<SocketManager>();
+        sockets->SetWebSocketType(&WsConnection::Make);
+        common = std::make_unique<CommonChannel>("common");
+        common->SetMeta(sockets, ChannelType::WebSocket);
+        common->AddDecoderAsyncHandler(&codec.async);
+        common->AddEncoderAsyncHandler(&codec.async);
+        common->AddSendPreProcesHandler(&codec);
+        common->Connect({std::make_shared<WebSocketConnectOption>(url)});
+    }
 
     TestCodec codec;
     Event::IEventManager* events = nullptr;
@@ -281,14 +292,7 @@ TEST_F(WebSocketChannelIntegration, ANeverAnsweringListenerTimesOutOnScaledTime)
 
 TEST_F(WebSocketChannelIntegration, ThroughACommonChannelCloseTextsNameTheStatusAndTextFramesDecode) {
     WebSocketTestServer server;
-    auto sockets = std::make_shared<SocketManager>();
-    sockets->SetWebSocketType(&WsConnection::Make);
-    common = std::make_unique<CommonChannel>("common");
-    common->SetMeta(sockets, ChannelType::WebSocket);
-    common->AddDecoderAsyncHandler(&codec.async);
-    common->AddEncoderAsyncHandler(&codec.async);
-    common->AddSendPreProcesHandler(&codec);
-    common->Connect({std::make_shared<WebSocketConnectOption>(server.Url("/textcodec"))});
+    ConnectCommon(server.Url("/textcodec"));
     ASSERT_TRUE(Logged(2));
     EXPECT_THAT(log->lines, ElementsAre("connected common - 0", "push common 3 texted"));
     common->Send(TestMessage{6, "round"});
@@ -464,14 +468,7 @@ TEST_F(WebSocketAgainstRawPeer, OurCloseThatIsNeverAnsweredEndsAsSentAndTheChann
 }
 
 TEST_F(WebSocketAgainstRawPeer, ACommonChannelsCloseFreesItsClientWhenTheCloseIsNeverAnswered) {
-    auto sockets = std::make_shared<SocketManager>();
-    sockets->SetWebSocketType(&WsConnection::Make);
-    common = std::make_unique<CommonChannel>("common");
-    common->SetMeta(sockets, ChannelType::WebSocket);
-    common->AddDecoderAsyncHandler(&codec.async);
-    common->AddEncoderAsyncHandler(&codec.async);
-    common->AddSendPreProcesHandler(&codec);
-    common->Connect({std::make_shared<WebSocketConnectOption>(peer.Url("/hold/-"))});
+    ConnectCommon(peer.Url("/hold/-"));
     ASSERT_TRUE(Logged(1));
     EXPECT_EQ(log->lines[0], "connected common - 0");
     common->Close();
