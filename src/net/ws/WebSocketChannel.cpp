@@ -165,7 +165,12 @@ void WebSocketChannel::Deliver(IPackage* package) {
         mNetHandles.erase(waiting);
         if (handle.IsValid()) handle->SetResult(package->Body(), std::nullopt);
     }
-    RemoveCachePackage(package);
+    {
+        // The encode thread may be encoding a package the answer prunes.
+        std::unique_lock<std::mutex> encoding;
+        if (mThreadAsyncImp) encoding = mThreadAsyncImp->HoldEncoding();
+        RemoveCachePackage(package);
+    }
     mEventManager->PublishNow(this, NetChannelReceivePushMsgEventArgs::Create(mName, package));
 }
 

@@ -60,12 +60,14 @@ void WebSocketChannelThreadAsyncImp::EncodeLoop() {
     IO::BinaryWriter writer(stream);
     try {
         while (auto package = mEncodeQueue.Take()) {
+            std::unique_lock encoding(mEncodingLock);
             if (!*package) continue;
             stream.Reset();
             {
                 NetWorkProfiler::SendEncodeTimeScope scope(false);
                 mEncodeAsyncHandler->EncodeSync(package->Get(), writer);
             }
+            encoding.unlock();
             mWebSocket->Send(stream.Bytes());
             mSendFinishedPackages.Enqueue(*package);
         }

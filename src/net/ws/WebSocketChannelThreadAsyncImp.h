@@ -46,6 +46,9 @@ public:
     // The encode thread's failure, taken once.
     std::optional<std::string> GetLastSendError();
     std::optional<RecordHandle<IPackage>> TryGetTaskSendEndPackage();
+    // Held by the encode thread from its check of a package to the end of
+    // its encoding; the main thread holds it to give cached packages back.
+    [[nodiscard]] std::unique_lock<std::mutex> HoldEncoding() { return std::unique_lock(mEncodingLock); }
 
 private:
     void DecodeLoop();
@@ -63,6 +66,7 @@ private:
     std::thread mDecodeThread;
     std::thread mEncodeThread;
     std::mutex mErrorLock;
+    std::mutex mEncodingLock;
     std::optional<std::string> mThreadWorkerLastSendException;
     bool mReleased = false;
 };
