@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace EngineFramework::PathFinding {
 
@@ -115,7 +116,7 @@ inline std::int32_t SimplePathfinderCore::HeapPop(PathfinderData& data) {
     return top;
 }
 
-inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx,
+[[gnu::always_inline]] inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx,
                                            std::int32_t ny, ::Engine::Vector2Int direction, bool diagonalNoCheck) {
     const std::int32_t index = GridToIndex(data, nx, ny);
     if (!data.Walkable[static_cast<std::size_t>(index)]) return;
@@ -145,6 +146,12 @@ inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int
     node.Parent = current;
     if (node.HeapIndex < 0) HeapPush(data, index);
     else HeapifyUp(data, node.HeapIndex);
+}
+
+template <std::size_t... I>
+inline void SimplePathfinderCore::VisitAll(PathfinderData& data, std::int32_t current, std::int32_t x, std::int32_t y,
+                                           bool diagonalNoCheck, std::index_sequence<I...>) {
+    (ProcessNeighbor(data, current, x + Directions[I].x, y + Directions[I].y, Directions[I], diagonalNoCheck), ...);
 }
 
 void SimplePathfinderCore::BuildPath(PathfinderData& data, std::int32_t endIndex) {
@@ -195,8 +202,15 @@ void SimplePathfinderCore::Search(PathfinderData& data, bool diagonalNoCheck) {
         data.Nodes[static_cast<std::size_t>(current)].IsClosed = true;
         const std::int32_t x = current % data.Width;
         const std::int32_t y = current / data.Width;
-        for (const ::Engine::Vector2Int& d : Directions) {
-            if (IsInBounds(data, x + d.x, y + d.y)) ProcessNeighbor(data, current, x + d.x, y + d.y, d, diagonalNoCheck);
+        if (x > 0 && y > 0 && x + 1 < data.Width && y + 1 < data.Height) {
+            // Away from the border every neighbour is in bounds; with the
+            // direction a constant each visit loses its branches on it.
+            VisitAll(data, current, x, y, diagonalNoCheck, std::make_index_sequence<Directions.size()>{});
+        } else {
+            for (const ::Engine::Vector2Int& d : Directions) {
+                if (IsInBounds(data, x + d.x, y + d.y))
+                    ProcessNeighbor(data, current, x + d.x, y + d.y, d, diagonalNoCheck);
+            }
         }
     }
     data.PathCount = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace EngineFramework::PathFinding {
 
@@ -62,6 +63,9 @@ private:
     static void Search(PathfinderData& data, bool diagonalNoCheck);
     static void ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx, std::int32_t ny,
                                 ::Engine::Vector2Int direction, bool diagonalNoCheck);
+    template <std::size_t... I>
+    static void VisitAll(PathfinderData& data, std::int32_t current, std::int32_t x, std::int32_t y,
+                         bool diagonalNoCheck, std::index_sequence<I...>);
     static void BuildPath(PathfinderData& data, std::int32_t endIndex);
     static std::int32_t GridToIndex(const PathfinderData& data, std::int32_t x, std::int32_t y);
     static bool IsInBounds(const PathfinderData& data, std::int32_t x, std::int32_t y);
