@@ -48,17 +48,18 @@ public:
 
     bool Empty() const { return mPlanes[kEast].words.empty(); }
 
-    // Where a straight move (dx, dy) from (x, y) stops: a cell with a forced
-    // neighbour or the goal, as an index; -1 when it runs into a wall first.
-    int32_t Jump(int32_t x, int32_t y, int dx, int dy, int32_t gx, int32_t gy, int32_t width) const {
-        if (dx > 0) return Scan(kEast, y, x, gy == y ? gx : -1, [&](int32_t p) { return p + y * width; });
+    // How many steps a straight move (dx, dy) from (x, y) takes to stop: at
+    // a cell with a forced neighbour or the goal; -1 when it runs into a wall
+    // first.
+    int32_t Jump(int32_t x, int32_t y, int dx, int dy, int32_t gx, int32_t gy) const {
+        if (dx > 0) return Scan(kEast, y, x, gy == y ? gx : -1);
         if (dx < 0) {
             const int32_t last = mPlanes[kWest].length - 1;
-            return Scan(kWest, y, last - x, gy == y ? last - gx : -1, [&](int32_t p) { return last - p + y * width; });
+            return Scan(kWest, y, last - x, gy == y ? last - gx : -1);
         }
-        if (dy > 0) return Scan(kNorth, x, y, gx == x ? gy : -1, [&](int32_t p) { return x + p * width; });
+        if (dy > 0) return Scan(kNorth, x, y, gx == x ? gy : -1);
         const int32_t last = mPlanes[kSouth].length - 1;
-        return Scan(kSouth, x, last - y, gx == x ? last - gy : -1, [&](int32_t p) { return x + (last - p) * width; });
+        return Scan(kSouth, x, last - y, gx == x ? last - gy : -1);
     }
 
 private:
@@ -100,8 +101,7 @@ private:
         }
     };
 
-    template <typename ToIndex>
-    int32_t Scan(int which, int32_t line, int32_t from, int32_t goal, ToIndex toIndex) const {
+    int32_t Scan(int which, int32_t line, int32_t from, int32_t goal) const {
         const Plane& plane = mPlanes[which];
         for (int32_t p = from + 1;; p += 64) {
             const uint64_t here = plane.Load(line, p);
@@ -113,7 +113,7 @@ private:
             if (stop == 0) continue;
             const int i = __builtin_ctzll(stop);
             if ((here >> i) & 1) return -1;
-            return toIndex(p + i);
+            return p + i - from;
         }
     }
 
@@ -199,7 +199,10 @@ public:
         : mGrid(grid), mPlanes(planes), mGoal(goal), mTable(table && !table->Empty() ? table : nullptr) {}
 
     std::vector<Cell> Run(Cell start) {
-        thread_local Scratch scratch;
+        thread_local Scratch perThread;
+        // Named once: the lambda below would look the thread's copy up at
+        // every use.
+        Scratch& scratch = perThread;
         const std::size_t count = static_cast<std::size_t>(mGrid.width) * static_cast<std::size_t>(mGrid.height);
         scratch.Begin(count);
         using Entry = std::pair<int64_t, int32_t>;  // f, cell
@@ -220,11 +223,13 @@ public:
             const int32_t parent = scratch.nodes[index].parent;
             ForEachDirection(x, y, parent, [&](int dx, int dy) {
                 if (mTable && !mTable->MayReach(index, StepIndex(dx, dy), mGoal.x, mGoal.y)) return;
-                const int32_t jump = (dx != 0 && dy != 0) ? JumpDiagonal(x, y, dx, dy) : JumpStraight(x, y, dx, dy);
-                if (jump < 0) return;
-                const int32_t jx = jump % mGrid.width;
-                const int32_t jy = jump / mGrid.width;
-                const int64_t ng = g + Octile(jx - x, jy - y);
+                const bool diagonal = dx != 0 && dy != 0;
+                const int32_t steps = diagonal ? JumpDiagonal(x, y, dx, dy) : JumpStraight(x, y, dx, dy);
+                if (steps < 0) return;
+                const int32_t jx = x + dx * steps;
+                const int32_t jy = y + dy * steps;
+                const int32_t jump = Index(jx, jy);
+                const int64_t ng = g + (diagonal ? kDiagonalCost : kStraightCost) * int64_t{steps};
                 if (scratch.nodes[jump].stamp == scratch.id && scratch.nodes[jump].g <= ng) return;
                 Visit(scratch, jump, ng, index);
                 open.emplace(ng + Octile(mGoal.x - jx, mGoal.y - jy), jump);
@@ -278,24 +283,25 @@ private:
         }
     }
 
+    // Both jumps give the steps to where they stop, or -1.
     int32_t JumpStraight(int32_t x, int32_t y, int dx, int dy) const {
         if (mTable) {
             const int16_t k = mTable->jumps[JumpTable::Direction(dx, dy)][Index(x, y)];
             const int32_t reach = k > 0 ? k : -k;
             const int32_t toGoal = dx != 0 ? (mGoal.y == y ? (mGoal.x - x) * dx : -1) : (mGoal.x == x ? (mGoal.y - y) * dy : -1);
-            if (toGoal > 0 && toGoal <= reach) return Index(mGoal.x, mGoal.y);
-            return k > 0 ? Index(x + dx * k, y + dy * k) : -1;
+            if (toGoal > 0 && toGoal <= reach) return toGoal;
+            return k > 0 ? k : -1;
         }
-        return mPlanes.Jump(x, y, dx, dy, mGoal.x, mGoal.y, mGrid.width);
+        return mPlanes.Jump(x, y, dx, dy, mGoal.x, mGoal.y);
     }
 
     int32_t JumpDiagonal(int32_t x, int32_t y, int dx, int dy) const {
-        for (;;) {
+        for (int32_t steps = 1;; ++steps) {
             if (!mGrid.CanStep(x, y, {dx, dy})) return -1;
             x += dx;
             y += dy;
-            if (x == mGoal.x && y == mGoal.y) return Index(x, y);
-            if (JumpStraight(x, y, dx, 0) >= 0 || JumpStraight(x, y, 0, dy) >= 0) return Index(x, y);
+            if (x == mGoal.x && y == mGoal.y) return steps;
+            if (JumpStraight(x, y, dx, 0) >= 0 || JumpStraight(x, y, 0, dy) >= 0) return steps;
         }
     }
 
