@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -46,7 +47,9 @@ protected:
     void PumpUntil(const std::function<bool()>& done, const char* what) {
         const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out waiting for " << what;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "timed out waiting for " << what << " (connections opened " << server.Of("open").size()
+                << ", closed " << server.Of("closed").size() << ")";
             Engine::RunFrame();
             for (auto* user : {&a, &b, &c})
                 if (user->api) user->api->Update();
@@ -54,11 +57,15 @@ protected:
             std::this_thread::sleep_for(1ms);
         }
     }
-    // Refusals the peer received from the user on connection `conn`.
-    int RefusalsFrom(int conn) const {
+    // Refusals the peer received from user `id`, on any of its connections:
+    // a user that reconnected sends on a new one.
+    int RefusalsFrom(std::int64_t id) const {
+        std::set<int> conns;
+        for (const auto& open : server.Of("open"))
+            if (open.value("role", "") == std::to_string(id)) conns.insert(open["conn"].get<int>());
         int count = 0;
         for (const auto& frame : server.Frames("DealFriApplyReq"))
-            count += frame["conn"] == conn && frame["payload"].value("status", 0) == -1;
+            count += conns.count(frame["conn"].get<int>()) != 0 && frame["payload"].value("status", 0) == -1;
         return count;
     }
     static bool Loaded(const TestFriends& friends) {
