@@ -49,7 +49,8 @@ bench: build
 	@set -e; for b in build/default/bench/*_bench; do echo "== $$b"; $$b; done
 
 # Every target at once, at most JOBS at a time, each with its own corpus,
-# artifacts and log; the output of each failed target is printed.
+# artifacts and log; the output of each failed target is printed. One input
+# that runs past a minute fails its target (a hang would block the pass).
 fuzz: fuzz-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
@@ -59,7 +60,7 @@ fuzz: fuzz-deps
 	  seeds=""; [ -d fuzz/corpus/$$f ] && seeds=fuzz/corpus/$$f; \
 	  if [ $$running -ge $(JOBS) ]; then wait -n || true; running=$$((running - 1)); fi; \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  ( $$out/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  ( $$out/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=60 -print_final_stats=1 \
 	      -artifact_prefix=$$out/artifacts/$$f/ $$out/corpus/$$f $$seeds >$$out/logs/$$f.log 2>&1 \
 	    && rc=0 || rc=$$?; echo $$rc >$$out/logs/$$f.rc ) & \
 	  names+=($$f); running=$$((running + 1)); \

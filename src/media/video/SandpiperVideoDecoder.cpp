@@ -67,6 +67,9 @@ int ColorspaceOf(const AVFrame& frame) {
 }
 #endif
 
+// Read errors in a row after which the stream counts as ended.
+constexpr int kMaxReadFailures = 64;
+
 }  // namespace
 
 // What one playback holds, freed only after the decode thread ended.
@@ -87,6 +90,7 @@ struct SandpiperVideoDecoder::Playback {
     AVStream* stream = nullptr;
     int _videoStreamIndex = -1;
     bool draining = false;
+    int readFailures = 0;  // in a row
     std::atomic<bool> abort{false};
 
     static int Interrupt(void* opaque) { return static_cast<Playback*>(opaque)->abort.load() ? 1 : 0; }
@@ -264,7 +268,12 @@ bool SandpiperVideoDecoder::DecodeNextFrame() {
         if (received == 0) break;
         if (received != AVERROR(EAGAIN) || p.draining) return false;
         const int read = av_read_frame(p._pFormatContext.get(), p._packet.get());
-        if (read == AVERROR_EOF) {
+        // Some demuxers keep failing at the end of damaged input and never
+        // say EOF: a long run of errors ends the stream too.
+        if (read >= 0) p.readFailures = 0;
+        const bool ended = read == AVERROR_EOF ||
+                           (read < 0 && read != AVERROR_EXIT && ++p.readFailures >= kMaxReadFailures);
+        if (ended) {
             const int sent = avcodec_send_packet(context, nullptr);
             p.draining = true;
             if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
@@ -357,6 +366,7 @@ void SandpiperVideoDecoder::SeekStream(std::int64_t timestamp) {
                        AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(p._pVideoContext.get());
     p.draining = false;
+    p.readFailures = 0;
 }
 
 void SandpiperVideoDecoder::ApplyPendingSeek() {

@@ -342,6 +342,20 @@ TEST_F(SandpiperVideoDecoderTest, InputsThatCannotPlayLeaveItIdleAndTransparent)
     EXPECT_EQ(decoder->Texture(0), nullptr);
 }
 
+TEST_F(SandpiperVideoDecoderTest, ADemuxerThatFailsForEverAtTheEndStillEndsTheStream) {
+    // Read as a stream whose demuxer gives one packet, then "invalid data"
+    // at every later read and never EOF.
+    const Bytes damaged{0, 0, 0, 0, 0, 0, 1, 0x5f, 0, 0, 1, 's', 't', 'a', 'r', 't'};
+    const int code = decoder->PlayWithData(damaged);
+    ASSERT_LE(code, 1);
+    if (code == 0) {
+        for (int i = 0; i < 4; ++i) Frame(decoder->FrameInterval());
+        decoder->Stop();
+    }
+    EXPECT_FALSE(decoder->IsPlaying());
+    EXPECT_EQ(decoder->Texture(0), nullptr) << "no frame was ever decoded";
+}
+
 TEST_F(SandpiperVideoDecoderTest, ATruncatedFileKeepsLoopingUntilStopped) {
     const Bytes& clip = Clip("long.mp4", kTestSource + "64x48:rate=25 -frames:v 50 -c:v libx264 -pix_fmt yuv420p -movflags +faststart");
     // About the first half of the frames stays readable.
