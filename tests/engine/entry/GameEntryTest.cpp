@@ -148,6 +148,10 @@ protected:
         Engine::Reset();
         // The crash reporter subscribes to the console at start-up.
         Framework::Extensions::SDKAdapter::ResetForTesting();
+        // The framework and the adapter share the entry's JSON helper: one
+        // kept to the exit would outlive what a test's helper type uses.
+        Framework::Utility::Json::SetJsonHelper(nullptr);
+        Framework::Extensions::SDKAdapter::SetJsonHelper(nullptr);
         AssetManagerExtension::ENABLE_ASYNC_INSTANTIATE = true;
         Java::JavaBridge::SetCurrent(nullptr);
         EngineHostFixture::TearDown();
