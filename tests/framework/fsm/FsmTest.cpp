@@ -25,6 +25,9 @@ protected:
     void SetUp() override {
         RegisterTestStates();
         Journal().clear();
+        // Free machines other tests left in the pool would be handed out
+        // before the one a test just destroyed.
+        ReferencePool::RemoveAll<PlayerFsm>();
     }
     void TearDown() override {
         if (mFsm != nullptr && !mFsm->IsDestroyed()) mFsm->Destroy();
