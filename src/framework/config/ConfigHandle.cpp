@@ -3,9 +3,7 @@
 #include "framework/reference/ReferencePool.h"
 #include "framework/config/ConfigManager.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <utility>
 
 namespace Framework::Config {
@@ -27,14 +25,10 @@ void ConfigHandle::AddCompleted(CompletedHandler handler) {
         handler(this);
         return;
     }
-    mCompleted.push_back(Subscriber{++mLastSubscriberId, handler, nullptr});
+    mCompleted.Add(handler);
 }
 
-void ConfigHandle::RemoveCompleted(CompletedHandler handler) {
-    const auto last = std::find_if(mCompleted.rbegin(), mCompleted.rend(),
-                                   [&](const Subscriber& s) { return !s.owned && s.handler == handler; });
-    if (last != mCompleted.rend()) mCompleted.erase(std::next(last).base());
-}
+void ConfigHandle::RemoveCompleted(CompletedHandler handler) { mCompleted.Remove(handler); }
 
 IConfigHandle::CompletedToken ConfigHandle::AddCompletedCallback(std::function<void(IConfigHandle*)> callback) {
     if (!callback) return 0;
@@ -42,15 +36,10 @@ IConfigHandle::CompletedToken ConfigHandle::AddCompletedCallback(std::function<v
         callback(this);
         return 0;
     }
-    const CompletedToken token = ++mLastSubscriberId;
-    mCompleted.push_back(
-        Subscriber{token, CompletedHandler(), std::make_shared<std::function<void(IConfigHandle*)>>(std::move(callback))});
-    return token;
+    return mCompleted.Add(std::move(callback));
 }
 
-void ConfigHandle::RemoveCompleted(CompletedToken token) {
-    std::erase_if(mCompleted, [token](const Subscriber& s) { return s.owned && s.id == token; });
-}
+void ConfigHandle::RemoveCompleted(CompletedToken token) { mCompleted.Remove(token); }
 
 void ConfigHandle::Release() {
     if (!mReferenced) return;
@@ -65,24 +54,9 @@ void ConfigHandle::Finish(const SharedObject& data, std::string_view error) {
     // An awaiter may release the handle; then its callbacks are gone.
     mValueTaskSource.OnCompleted([self = RecordHandle<ConfigHandle>(this)](const Completion<>&) {
         if (!self) return;
-        std::exception_ptr first;
-        // A snapshot: a callback may remove others, or release the handle,
-        // after which no callback is handed it any more.
-        const std::vector<Subscriber> subscribers = self->mCompleted;
-        for (const Subscriber& subscriber : subscribers) {
-            if (!self) break;
-            const auto& live = self->mCompleted;
-            if (std::none_of(live.begin(), live.end(), [&](const Subscriber& s) { return s.id == subscriber.id; })) {
-                continue;
-            }
-            try {
-                if (subscriber.owned) (*subscriber.owned)(self.Get());
-                else subscriber.handler(self.Get());
-            } catch (const std::exception&) {
-                if (!first) first = std::current_exception();
-            }
-        }
-        if (first) std::rethrow_exception(first);
+        // A callback that releases the handle ends the walk.
+        if (auto first = self->mCompleted.Run(self.Get(), [&self] { return static_cast<bool>(self); }))
+            std::rethrow_exception(first);
     });
     // A copy: releasing the handle replaces the member while it completes.
     Completion<> task = mValueTaskSource;
@@ -97,7 +71,7 @@ void ConfigHandle::Clear() {
     mPackageName.clear();
     mAssetName.clear();
     mError.clear();
-    mCompleted.clear();
+    mCompleted.Clear();
     mData = SharedObject();
     mValueTaskSource = Completion<>();
     mReferenced = false;

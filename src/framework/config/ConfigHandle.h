@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/base/CompletedCallbacks.h"
 #include "framework/base/Completion.h"
 #include "framework/base/Delegate.h"
 #include "framework/base/Reference.h"
@@ -59,15 +60,7 @@ private:
     std::string mPackageName;
     std::string mAssetName;
     std::string mError;
-    // Its own list rather than a multicast one: the completion walk checks
-    // before each callback that the handle was not released meanwhile.
-    struct Subscriber {
-        CompletedToken id = 0;
-        CompletedHandler handler;
-        std::shared_ptr<std::function<void(IConfigHandle*)>> owned;
-    };
-    std::vector<Subscriber> mCompleted;
-    CompletedToken mLastSubscriberId = 0;
+    CompletedCallbacks<IConfigHandle> mCompleted;
     SharedObject mData;
     // Done exactly when the handle is.
     Completion<> mValueTaskSource;

@@ -38,7 +38,7 @@ IBehaviourTreeConfigHandle::CompletedToken BehaviourTreeConfigHandle::AddComplet
         callback(this);
         return 0;
     }
-    return mCompleted.Add(std::move(callback));
+    return mCompleted.Add(std::function<void(IBehaviourTreeConfigHandle*)>(std::move(callback)));
 }
 
 void BehaviourTreeConfigHandle::RemoveCompleted(CompletedToken token) { mCompleted.Remove(token); }
@@ -56,13 +56,9 @@ void BehaviourTreeConfigHandle::Finish(IBehaviourTreeConfig* data, std::string_v
     // An awaiter may release the handle; then its callbacks are gone.
     mValueTaskSource.OnCompleted([self = RecordHandle<BehaviourTreeConfigHandle>(this)](const Completion<>&) {
         if (!self || !self->mIsValid) return;
-        std::exception_ptr first;
-        self->mCompleted.InvokeEach(
-            [&first](const std::exception&) {
-                if (!first) first = std::current_exception();
-            },
-            self.Get());
-        if (first) std::rethrow_exception(first);
+        // A callback that releases the handle ends the walk.
+        if (auto first = self->mCompleted.Run(self.Get(), [&self] { return self && self->mIsValid; }))
+            std::rethrow_exception(first);
     });
     // A copy: releasing the handle replaces the member while it completes.
     Completion<> task = mValueTaskSource;

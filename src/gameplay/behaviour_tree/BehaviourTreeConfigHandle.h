@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/base/CompletedCallbacks.h"
 #include "framework/base/Completion.h"
 #include "framework/base/Delegate.h"
 #include "framework/base/Reference.h"
@@ -50,15 +51,16 @@ private:
     CompletedToken AddCompletedCallback(std::function<void(IBehaviourTreeConfigHandle*)> callback) override;
 
     // Ends the request: the awaiters resume, then the Completed callbacks
-    // run while the handle is still valid. Every one runs; the first
-    // exception is rethrown afterwards.
+    // run while the handle is still valid. Every one runs, unless an earlier
+    // one removed it or released the handle; the first exception is
+    // rethrown afterwards.
     void Finish(IBehaviourTreeConfig* data, std::string_view error);
 
     BehaviourTreeManager* mBehaviourTreeManager = nullptr;
     std::string mPackageName;
     std::string mAssetName;
     std::string mError;
-    MulticastDelegate<void(IBehaviourTreeConfigHandle*)> mCompleted;
+    CompletedCallbacks<IBehaviourTreeConfigHandle> mCompleted;
     IBehaviourTreeConfig* mData = nullptr;
     // Done exactly when the handle is.
     Completion<> mValueTaskSource;

@@ -294,6 +294,22 @@ TEST_F(BehaviourTreeManagerTest, CallbacksMayReleaseOtherHandlesAndAskAgain) {
     b->Release();
 }
 
+TEST_F(BehaviourTreeManagerTest, ACallbackThatReleasesItsHandleEndsThatHandlesCallbacks) {
+    assetHelper->SetCompletion(FakeCompletion::OnDemand);
+    IBehaviourTreeConfigHandle* handle = manager->CacheConfigAsync("trees", "patrol");
+    IBehaviourTreeConfigHandle* again = nullptr;
+    handle->AddCompleted([&](IBehaviourTreeConfigHandle* done) {
+        done->Release();
+        // The pool may hand the same record out again at once.
+        again = Track(manager->CacheConfigAsync("trees", "patrol"));
+    });
+    Watch(handle, "later");
+    assetHelper->Complete();
+    EXPECT_THAT(completed, IsEmpty()) << "the handle was released before the later callback's turn";
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsDone());
+}
+
 TEST_F(BehaviourTreeManagerTest, ShutdownEndsWaitersAndALaterReleaseIsHarmless) {
     assetHelper->SetCompletion(FakeCompletion::OnDemand);
     IBehaviourTreeConfigHandle* cached = manager->CacheConfig("trees", "patrol");
