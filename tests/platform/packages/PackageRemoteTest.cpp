@@ -72,6 +72,13 @@ protected:
     std::string AccessLog() const { return Testing::ReadText(mFolder / "access.log"); }
     fs::path Served(std::string_view bundle) const { return mNginx->DocumentRoot() / Bundle(bundle).fileName; }
 
+    // Host mode with nginx as both servers; the caller adds its services.
+    Packages::HostPlayModeParameters NginxHost() const {
+        Packages::HostPlayModeParameters p;
+        p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+        return p;
+    }
+
     std::shared_ptr<Packages::ResourcePackage> Start(std::string main = {}, std::string fallback = {}, bool web = false) {
         if (main.empty()) main = mNginx->Url("");
         if (fallback.empty()) fallback = main;
@@ -477,8 +484,7 @@ public:
 
 TEST_F(PackageRemoteIntegration, TheBuiltinQueryServiceDecidesWhatIsBuiltIn) {
     auto query = std::make_shared<Builtin>();
-    Packages::HostPlayModeParameters p;
-    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    Packages::HostPlayModeParameters p = NginxHost();
     p.BuildinQueryServices = query;
     auto package = Init(p);
     Update(package);
@@ -562,8 +568,7 @@ TEST_F(PackageRemoteIntegration, AnEncryptedBuiltinBundleIsCopiedOutUnlessItsSer
         fs::remove_all(mFolder / "persistent");
         auto service = std::make_shared<GatedOffsetDecryption>();
         service->inPlace = inPlace;
-        Packages::HostPlayModeParameters p;
-        p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+        Packages::HostPlayModeParameters p = NginxHost();
         p.DecryptionServices = service;
         auto package = Init(p);
         auto h = package->LoadAssetSync("Text/hello", Framework::TypeOf<Engine::TextAsset>());
@@ -580,8 +585,7 @@ TEST_F(PackageRemoteIntegration, ALoadFinishesOnTheManifestItStartedWith) {
     Build("offset");
     fs::copy(mFolder / "out" / "host", mNginx->DocumentRoot(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     auto service = std::make_shared<GatedOffsetDecryption>();
-    Packages::HostPlayModeParameters p;
-    p.RemoteServices = std::make_shared<Hosts>(mNginx->Url(""), mNginx->Url(""));
+    Packages::HostPlayModeParameters p = NginxHost();
     p.DecryptionServices = service;
     auto package = Init(p);
     Update(package);

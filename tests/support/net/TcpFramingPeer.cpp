@@ -1,7 +1,5 @@
 #include "support/net/TcpFramingPeer.h"
 
-#include <stdexcept>
-
 namespace Testing {
 
 namespace {
@@ -15,10 +13,6 @@ std::vector<std::string> Command(const std::string& mode, const std::vector<std:
 }  // namespace
 
 TcpFramingPeer::TcpFramingPeer(const std::string& mode, const std::vector<std::string>& args)
-    : mProcess(Command(mode, args)) {
-    const auto line = mProcess.ReadLine(std::chrono::seconds(10));
-    if (!line) throw std::runtime_error("the framing peer did not start");
-    mPort = std::stoi(*line);
-}
+    : ReportingPeer(Command(mode, args), "framing peer") {}
 
 }  // namespace Testing
