@@ -29,8 +29,8 @@ public:
     }
     // Removes the last occurrence of the handler.
     void Remove(Handler handler) {
-        const auto last =
-            std::find_if(mList.rbegin(), mList.rend(), [&](const Entry& e) { return !e.owned && e.handler == handler; });
+        const auto last = std::find_if(mList.rbegin(), mList.rend(),
+                                       [&](const Entry& e) { return !e.owned && e.handler == handler; });
         if (last != mList.rend()) mList.erase(std::next(last).base());
     }
     void Remove(Token token) {

@@ -38,7 +38,7 @@ IBehaviourTreeConfigHandle::CompletedToken BehaviourTreeConfigHandle::AddComplet
         callback(this);
         return 0;
     }
-    return mCompleted.Add(std::function<void(IBehaviourTreeConfigHandle*)>(std::move(callback)));
+    return mCompleted.Add(std::move(callback));
 }
 
 void BehaviourTreeConfigHandle::RemoveCompleted(CompletedToken token) { mCompleted.Remove(token); }

@@ -116,8 +116,11 @@ inline std::int32_t SimplePathfinderCore::HeapPop(PathfinderData& data) {
     return top;
 }
 
-[[gnu::always_inline]] inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current, std::int32_t nx,
-                                           std::int32_t ny, ::Engine::Vector2Int direction, bool diagonalNoCheck) {
+// Always inlined: the inner-cell visit then sees each direction as a constant.
+[[gnu::always_inline]] inline void SimplePathfinderCore::ProcessNeighbor(PathfinderData& data, std::int32_t current,
+                                                                         std::int32_t nx, std::int32_t ny,
+                                                                         ::Engine::Vector2Int direction,
+                                                                         bool diagonalNoCheck) {
     const std::int32_t index = GridToIndex(data, nx, ny);
     if (!data.Walkable[static_cast<std::size_t>(index)]) return;
     const bool diagonal = IsDiagonal(direction);
